@@ -1,0 +1,23 @@
+#include "common/state_piece.h"
+
+#include <algorithm>
+#include <array>
+
+void StatePiece::bytes(std::span<u8> data) const {
+    const auto size = static_cast<unsigned>(data.size());
+    if (saving()) {
+        gzwrite(file_, data.data(), size);
+    } else if (loading()) {
+        const int got = std::max(gzread(file_, data.data(), size), 0);
+        std::fill(data.begin() + got, data.end(), 0);
+    }
+}
+
+void StatePiece::filler(std::size_t size) const {
+    std::array<u8, 4096> chunk{};
+    while (size > 0) {
+        const std::size_t length = std::min(size, chunk.size());
+        bytes({chunk.data(), length});
+        size -= length;
+    }
+}

@@ -1,0 +1,28 @@
+// The entry points through which the machine drives whichever CPU core is active.
+#pragma once
+
+#include "common/types.h"
+
+struct CpuCoreInterface {
+    int (*Init)(); // 0 on success.
+    // Forgets everything that was derived from guest memory.
+    void (*Reset)();
+    // Runs from pc until requestCpuExit(), and can then be entered again.
+    void (*Execute)();
+    // Runs a stretch of code, for loops that wait for the guest to reach an address.
+    void (*ExecuteBlock)();
+    // Forgets what was derived from these words of guest memory.
+    void (*Clear)(u32 address, u32 words);
+    void (*Shutdown)();
+};
+
+inline const CpuCoreInterface* psxCpu = nullptr;
+
+// Execute clears this as it returns.
+inline bool cpuExitRequested = false;
+
+// Has Execute return at its next block exit outside every callback: there the register file
+// describes the guest completely.
+inline void requestCpuExit() {
+    cpuExitRequested = true;
+}

@@ -1,0 +1,33 @@
+#include "frontend/program.h"
+
+#include "common/config.h"
+#include "platform/gp2x.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <tuple>
+#include <unistd.h>
+
+namespace {
+
+// Enters the program's directory and bases the settings on it.
+bool settleIn(std::string_view programPath) {
+    if (const auto slash = programPath.rfind('/'); slash != std::string_view::npos) {
+        // Where it cannot be entered, the current directory serves.
+        std::ignore = chdir(std::string(programPath.substr(0, slash + 1)).c_str());
+    }
+    char directory[pathSize];
+    return getcwd(directory, sizeof directory) && setDefaultConfig(directory);
+}
+
+} // namespace
+
+void runProgram(const char* programPath) {
+    if (!settleIn(programPath)) {
+        std::fputs("molvane: the path of the program's directory is too long\n", stderr);
+        gp2x_leave(EXIT_FAILURE);
+    }
+    gp2x_init(true);
+    gp2x_leave(EXIT_SUCCESS);
+}

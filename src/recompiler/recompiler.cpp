@@ -1,0 +1,5 @@
+#include "recompiler/recompiler.h"
+
+#include "interpreter/interpreter.h"
+
+const CpuCoreInterface psxRec = psxInt;

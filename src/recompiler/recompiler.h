@@ -1,0 +1,13 @@
+// The CPU core that translates guest code into ARM code, block by block.
+#pragma once
+
+#include "core/cpu_core.h"
+
+#ifdef __arm__
+constexpr bool hostHasRecompiler = true;
+#else
+constexpr bool hostHasRecompiler = false;
+#endif
+
+// Defined only where hostHasRecompiler.
+extern const CpuCoreInterface psxRec;

@@ -1,0 +1,34 @@
+// The sound processor as the rest of the machine sees it.
+#pragma once
+
+#include "common/xa_sector.h"
+
+// The head of the SPU's piece of a state file. This SPU fills none of it.
+struct SPUFreeze_t {
+    u32 reserved[3];
+    u32 size; // Of the whole record, in bytes.
+};
+
+// Besides freezeLoad and freezeSave: asks for the record's size.
+constexpr u32 spuFreezeAskSize = 2;
+
+// The menu's sound switch: 0 is on.
+inline int iSoundMuted = 0;
+
+// Life cycle; negative is failure.
+int SPU_init();
+int SPU_open();
+int SPU_close();
+int SPU_shutdown();
+
+u16 SPU_readRegister(u32 address);
+void SPU_writeRegister(u32 address, u16 value);
+void SPU_readDMAMem(u16* destination, int halfwords);
+void SPU_writeDMAMem(const u16* source, int halfwords);
+
+// Mixes one frame's sound and hands it to the output.
+void SPU_async(u32 pal);
+
+void SPU_playADPCMchannel(const xa_decode_t* sector);
+
+int SPU_freeze(u32 mode, SPUFreeze_t* record);

@@ -1,0 +1,129 @@
+#include "bus/accessors.h"
+#include "common/config.h"
+#include "interpreter/interpreter.h"
+#include "support/machine_test.h"
+
+using namespace mips;
+
+using Instructions = MachineTest;
+
+TEST_F(Instructions, ComputeTheirResults) {
+    const struct {
+        u32 word, a0, a1, v0;
+    } cases[] = {
+        {rType(Funct::add, a0, a1, v0), 0x7fffffff, 1, 0x80000000},
+        {addu(v0, a0, a1), 0xffffffff, 3, 2},
+        {rType(Funct::sub, a0, a1, v0), 0x80000000, 1, 0x7fffffff},
+        {subu(v0, a0, a1), 1, 3, 0xfffffffe},
+        {and_(v0, a0, a1), 0b1100, 0b1010, 0b1000},
+        {or_(v0, a0, a1), 0b1100, 0b1010, 0b1110},
+        {xor_(v0, a0, a1), 0b1100, 0b1010, 0b0110},
+        {nor(v0, a0, a1), 0b1100, 0b1010, 0xfffffff1},
+        {slt(v0, a0, a1), 0xffffffff, 0, 1},
+        {sltu(v0, a0, a1), 0xffffffff, 0, 0},
+        {iType(Op::addi, a0, v0, 0xfffe), 1, 0, 0xffffffff},
+        {slti(v0, a0, 0xffff), 5, 0, 0},
+        {sltiu(v0, a0, 0xffff), 0x10005, 0, 1},
+        {andi(v0, a0, 0x8001), 0xffffffff, 0, 0x8001},
+        {ori(v0, a0, 0x8000), 1, 0, 0x8001},
+        {xori(v0, a0, 0x8001), 0xffffffff, 0, 0xffff7ffe},
+        {lui(v0, 0x8001), 0, 0, 0x80010000},
+        {sll(v0, a0, 4), 0x18000001, 0, 0x80000010},
+        {srl(v0, a0, 4), 0x80000010, 0, 0x08000001},
+        {sra(v0, a0, 4), 0x80000010, 0, 0xf8000001},
+        // Variable shifts take five bits of the amount.
+        {sllv(v0, a0, a1), 3, 33, 6},
+        {srlv(v0, a0, a1), 0x80000000, 32, 0x80000000},
+        {srav(v0, a0, a1), 0x80000000, 40, 0xff800000},
+    };
+    for (const auto& c : cases) {
+        gpr(a0) = c.a0;
+        gpr(a1) = c.a1;
+        gpr(v0) = 0x5555;
+        ASSERT_TRUE(run(c.word));
+        EXPECT_EQ(gpr(v0), c.v0) << std::hex << c.word;
+    }
+}
+
+TEST_F(Instructions, MultiplyAndDivide) {
+    const struct {
+        u32 word, a0, a1, hi, lo;
+    } cases[] = {
+        {mult(a0, a1), 0xffffffff, 2, 0xffffffff, 0xfffffffe},
+        {multu(a0, a1), 0xffffffff, 2, 1, 0xfffffffe},
+        {div_(a0, a1), -7u, 2, -1u, -3u},
+        {div_(a0, a1), 7, -1u, 0, -7u},
+        {div_(a0, a1), 0x80000000, -1u, 0, 0x80000000},
+        {divu(a0, a1), -7u, 2, 1, 0x7ffffffc},
+        // Dividing by zero leaves both alone.
+        {div_(a0, a1), 7, 0, 7, 0},
+        {divu(a0, a1), 7, 0, 7, 0},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(
+            run({li(a0, c.a0), li(a1, c.a1), mthi(a0), mtlo(a1), c.word, mfhi(v0), mflo(v1)}));
+        EXPECT_EQ(gpr(v0), c.hi) << std::hex << c.word << ' ' << c.a0;
+        EXPECT_EQ(gpr(v1), c.lo) << std::hex << c.word << ' ' << c.a0;
+    }
+}
+
+TEST_F(Instructions, LoadAndStore) {
+    const struct {
+        Code code;
+        u32 v0, memory;
+    } cases[] = {
+        {lb(v0, 4, a0), 0xffffff88, 0x11223344},
+        {lbu(v0, 4, a0), 0x88, 0x11223344},
+        {lh(v0, 4, a0), 0xffff9988, 0x11223344},
+        {lhu(v0, 4, a0), 0x9988, 0x11223344},
+        {{addiu(a1, a0, 8), lw(v0, -4, a1)}, 0x55669988, 0x11223344},
+        {lwl(v0, 1, a0), 0x3344ccdd, 0x11223344},
+        {lwr(v0, 1, a0), 0xaa112233, 0x11223344},
+        {{lwr(v0, 1, a0), lwl(v0, 4, a0)}, 0x88112233, 0x11223344},
+        {{lwr(v0, 2, a0), lwl(v0, 5, a0)}, 0x99881122, 0x11223344},
+        {{lwr(v0, 3, a0), lwl(v0, 6, a0)}, 0x66998811, 0x11223344},
+        {sb(v0, 1, a0), 0xaabbccdd, 0x1122dd44},
+        {sh(v0, 2, a0), 0xaabbccdd, 0xccdd3344},
+        {sw(v0, 0, a0), 0xaabbccdd, 0xaabbccdd},
+        {swl(v0, 1, a0), 0xaabbccdd, 0x1122aabb},
+        {swr(v0, 1, a0), 0xaabbccdd, 0xbbccdd44},
+    };
+    for (const auto& c : cases) {
+        place(0x100, {0x11223344, 0x55669988});
+        ASSERT_TRUE(run({li(a0, 0x100), li(v0, 0xaabbccdd), c.code}));
+        EXPECT_EQ(gpr(v0), c.v0) << std::hex << c.code.back();
+        EXPECT_EQ(psxMemRead32(0x100), c.memory) << std::hex << c.code.back();
+    }
+}
+
+TEST_F(Instructions, UndefinedWordsAndWritesToRegisterZeroChangeNothing) {
+    place(0x100, 0x1234);
+    ASSERT_TRUE(run({addiu(zero, zero, 1), lw(zero, 0x100, zero), 0x44020000, 0x4c020000,
+                     0x00001028, 0x04020010, 0x49020000, 0x0000000d, trap(6), trap(0x101)}));
+    for (u32 number = 0; number < 32; ++number)
+        EXPECT_EQ(gpr(number), 0u) << number;
+    EXPECT_EQ(psxRegs->cycle, 12u);
+}
+
+TEST_F(Instructions, Coprocessor0MasksCauseAndPopsTheModeStack) {
+    ASSERT_TRUE(
+        run({li(a0, 0xff00), mtc0(a0, cop0::cause), mfc0(v0, cop0::cause), li(a0, 0x3c),
+             mtc0(a0, cop0::status), rfe, mtc0(zero, cop0::cause), mfc0(v1, cop0::status)}));
+    EXPECT_EQ(gpr(v0), 0x300u);
+    EXPECT_EQ(gpr(v1), 0x3fu);
+}
+
+TEST_F(Instructions, SyscallsAndSoftwareInterruptsEnterTheVector) {
+    Config.hleBios = 0;
+    // The handler notes Cause and EPC, and goes on at s0.
+    place(0x80, {mfc0(v0, cop0::cause), mfc0(v1, cop0::epc), jr(s0), nop});
+
+    ASSERT_TRUE(run({li(s0, programStart + 16), syscall_, addiu(v0, zero, 0)}));
+    EXPECT_EQ(gpr(v0), 0x20u);
+    EXPECT_EQ(gpr(v1), programStart + 8);
+
+    ASSERT_TRUE(run({li(s0, programStart + 28), li(a0, 0x101), mtc0(a0, cop0::cause),
+                     mtc0(a0, cop0::status), addiu(v0, zero, 0)}));
+    EXPECT_EQ(gpr(v0), 0x101u);
+    EXPECT_EQ(gpr(v1), programStart + 24);
+}

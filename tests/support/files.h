@@ -1,0 +1,29 @@
+// Files for tests.
+#pragma once
+
+#include "common/types.h"
+
+#include <span>
+#include <string>
+#include <vector>
+
+using Bytes = std::vector<u8>;
+
+// Empty when there is no such file.
+Bytes readFile(const std::string& path);
+void writeFile(const std::string& path, std::span<const u8> bytes);
+
+// A new, empty folder that is removed with all that it holds.
+class TemporaryFolder {
+public:
+    TemporaryFolder();
+    ~TemporaryFolder();
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};

@@ -1,0 +1,23 @@
+// The device of the tests: buttons from a script, a virtual clock, and a screen in memory.
+#pragma once
+
+#include "platform/device.h"
+
+#include <functional>
+
+struct ScriptedDevice {
+    JoystickKeyBits held = 0;
+    u32 now = 0; // Milliseconds. Only a sleep, or the test, moves it.
+    u32 frames = 0;
+    bool priorityGranted = true;
+
+    // Each may be empty. They run before a button read, before a sleep, and after a frame.
+    std::function<void()> onRead;
+    std::function<void(u32 duration)> onSleep;
+    std::function<void()> onFrame;
+};
+
+extern ScriptedDevice scripted;
+
+// Opens the screen, past the start screen, with the script back at its beginning.
+void openScriptedScreen();

@@ -1,0 +1,62 @@
+#include "support/test_machine.h"
+
+#include "bus/accessors.h"
+#include "common/config.h"
+#include "core/cpu_core.h"
+#include "gpu/gpu.h"
+#include "machine/machine.h"
+#include "support/scripted_device.h"
+
+#include <cstdlib>
+
+TestMachine::TestMachine(Core core) {
+    openScriptedScreen();
+    setDefaultConfig(folder.path());
+    Config.hleBios = 1;
+    Config.useInterpreter = core == Core::interpreter;
+    displayFrameInfo = 0;
+    if (psxInit() != 0)
+        std::abort();
+    GPU_SelectPluggin(0);
+    GPU_init();
+    psxReset();
+}
+
+TestMachine::~TestMachine() {
+    psxShutdown();
+}
+
+void TestMachine::place(u32 address, const mips::Code& words) {
+    for (const u32 word : words) {
+        psxMemWrite32(address, word);
+        address += 4;
+    }
+}
+
+void TestMachine::runFrames(u32 count) {
+    const u32 last = scripted.frames + count;
+    const auto outer = scripted.onFrame;
+    scripted.onFrame = [&] {
+        if (outer)
+            outer();
+        if (scripted.frames >= last)
+            requestCpuExit();
+    };
+    psxCpu->Execute();
+    scripted.onFrame = outer;
+}
+
+bool TestMachine::run(const mips::Code& program, u32 frameLimit) {
+    const auto end = static_cast<u32>(programStart + 4 * program.size());
+    place(programStart, {program, mips::j(end), mips::nop});
+    psxRegs->pc = programStart;
+
+    // With an exit requested, Execute runs one block.
+    for (const u32 last = scripted.frames + frameLimit; scripted.frames < last;) {
+        requestCpuExit();
+        psxCpu->Execute();
+        if (psxRegs->pc == end)
+            return true;
+    }
+    return false;
+}
