@@ -2,8 +2,7 @@
 #include "core/clocks.h"
 #include "core/cpu_core.h"
 #include "core/upcalls.h"
-#include "machine/components.h"
-#include "machine/machine.h"
+#include "frontend/game_start.h"
 #include "platform/gp2x.h"
 #include "platform/text.h"
 
@@ -57,8 +56,7 @@ void actOnHotKeys(JoystickKeyBits keys) {
     const auto held = [keys](JoystickKeyBits all) { return (keys & all) == all; };
 
     if (held(quitKeys)) {
-        psxShutdown();
-        CloseComponents();
+        stopGame();
         gp2x_leave(EXIT_SUCCESS);
     }
 

@@ -1,6 +1,8 @@
 #include "frontend/program.h"
 
 #include "common/config.h"
+#include "core/cpu_core.h"
+#include "frontend/menu.h"
 #include "platform/gp2x.h"
 
 #include <cstdio>
@@ -21,6 +23,13 @@ bool settleIn(std::string_view programPath) {
     return getcwd(directory, sizeof directory) && setDefaultConfig(directory);
 }
 
+void showInGameMenu() {
+    const HostScreen game = *gp2x_sdlwrapper_screen;
+    gp2x_change_res(screenWidth, screenHeight);
+    SelectGame();
+    gp2x_change_res(game.width, game.height);
+}
+
 } // namespace
 
 void runProgram(const char* programPath) {
@@ -29,5 +38,13 @@ void runProgram(const char* programPath) {
         gp2x_leave(EXIT_FAILURE);
     }
     gp2x_init(true);
-    gp2x_leave(EXIT_SUCCESS);
+    if (!SelectGame())
+        gp2x_leave(EXIT_SUCCESS);
+
+    // Execute returns for the menu's hot key alone. The same game goes on afterwards, or another.
+    molvane_emulating = 1;
+    for (;;) {
+        psxCpu->Execute();
+        showInGameMenu();
+    }
 }

@@ -1,0 +1,143 @@
+#include "machine/state_file.h"
+
+#include "bios/bios.h"
+#include "bus/io_map.h"
+#include "bus/root_counters.h"
+#include "cdrom/controller.h"
+#include "cdrom/mdec.h"
+#include "common/file.h"
+#include "core/cpu_core.h"
+#include "core/registers.h"
+#include "gpu/gpu.h"
+#include "pad/serial_port.h"
+#include "spu/spu.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr char PsxHeader[32] = "PSX STATE";
+constexpr std::size_t reservedSize = 36864;
+
+// No SPU's record, and nothing that follows the last piece, can reasonably be longer.
+constexpr u32 longestForeignData = 2 << 20;
+
+struct GzipCloser {
+    void operator()(gzFile file) const { gzclose(file); }
+};
+
+using GzipFile = std::unique_ptr<gzFile_s, GzipCloser>;
+
+void freezeGpu(const StatePiece& piece) {
+    const auto record = std::make_unique<GPUFreeze>();
+    record->version = gpuFreezeVersion;
+    if (piece.saving())
+        GPU_freeze(true, record.get());
+    piece.value(*record);
+    if (piece.loading())
+        GPU_freeze(false, record.get());
+}
+
+bool freezeSpu(const StatePiece& piece) {
+    SPUFreeze_t head = {};
+    if (piece.saving())
+        SPU_freeze(spuFreezeAskSize, &head);
+    piece.value(head.size);
+    if (head.size > longestForeignData)
+        return false;
+
+    std::vector<SPUFreeze_t> record(head.size / sizeof head + 1);
+    if (piece.saving())
+        SPU_freeze(freezeSave, record.data());
+    piece.bytes({reinterpret_cast<u8*>(record.data()), head.size});
+    if (piece.loading())
+        SPU_freeze(freezeLoad, record.data());
+    return true;
+}
+
+// Everything after the header, in the file's order.
+bool freezeMachine(gzFile file, int mode) {
+    const StatePiece piece(file, mode);
+    piece.filler(reservedSize);
+    piece.bytes({psxM, ramSize});
+    piece.bytes({psxR, romSize});
+    piece.bytes({psxH, pageSize});
+    piece.value(*psxRegs);
+    freezeGpu(piece);
+    if (!freezeSpu(piece))
+        return false;
+    for (const auto freeze : {sioFreeze, cdrFreeze, psxHwFreeze, psxRcntFreeze, mdecFreeze})
+        freeze(file, mode);
+    return true;
+}
+
+bool hasError(gzFile file) {
+    int error = Z_OK;
+    gzerror(file, &error);
+    return error != Z_OK;
+}
+
+// True once the whole file has reached the medium.
+bool writeStateFile(const char* path) {
+    const File file = openFile(path, "wb");
+    if (!file)
+        return false;
+    // The stream gets a descriptor of its own, since closing it is what writes its last bytes.
+    GzipFile stream(gzdopen(dup(fileno(file.get())), "wb"));
+    if (!stream)
+        return false;
+
+    gzwrite(stream.get(), PsxHeader, sizeof PsxHeader);
+    return freezeMachine(stream.get(), freezeSave) && !hasError(stream.get()) &&
+           gzclose(stream.release()) == Z_OK && fsync(fileno(file.get())) == 0;
+}
+
+// Positioned after the header; null for what is no state file.
+GzipFile openStateFile(const char* path) {
+    GzipFile stream(gzopen(path, "rb"));
+    if (!stream)
+        return nullptr;
+    psxCpu->Reset();
+
+    char header[sizeof PsxHeader];
+    StatePiece(stream.get(), freezeLoad).value(header);
+    if (!std::string_view(header, sizeof header).starts_with(PsxHeader))
+        return nullptr;
+    return stream;
+}
+
+// zlib checks a stream's checksum only when a read passes its end.
+bool endsSoundly(gzFile file) {
+    if (gzeof(file))
+        return false; // A piece has passed it already.
+    StatePiece(file, freezeLoad).filler(longestForeignData);
+    return gzeof(file) && !hasError(file);
+}
+
+} // namespace
+
+int SaveState(const char* path) {
+    psxBiosStoreState();
+    const std::string draft = std::string(path) + ".tmp";
+    if (writeStateFile(draft.c_str()) && std::rename(draft.c_str(), path) == 0)
+        return 0;
+    unlink(draft.c_str());
+    return -1;
+}
+
+int LoadState(const char* path) {
+    const GzipFile stream = openStateFile(path);
+    if (!stream || !freezeMachine(stream.get(), freezeLoad) || !endsSoundly(stream.get()))
+        return -1;
+    psxRegs->gpr[reg::zero] = 0;
+    psxBiosRestoreState();
+    return 0;
+}
+
+int CheckState(const char* path) {
+    return openStateFile(path) ? 0 : -1;
+}
