@@ -1,5 +1,6 @@
 #include "bus/dma_channels.h"
 
+#include "bus/root_counters.h"
 #include "core/cpu_core.h"
 #include "gpu/gpu.h"
 #include "spu/spu.h"
@@ -39,8 +40,11 @@ void writeChcr(DmaChannel channel, u32 value, DmaTransfer transfer) {
     if (CHCR(channel) & chcrBusy)
         return;
     CHCR(channel) = value;
-    if ((value & chcrBusy) && (DPCR() & dpcrEnable(channel)))
-        transfer(MADR(channel), BCR(channel), value);
+    if (!(value & chcrBusy) || !(DPCR() & dpcrEnable(channel)))
+        return;
+    if (pageOf(MADR(channel)) == hardwarePage)
+        releaseCounters();
+    transfer(MADR(channel), BCR(channel), value);
 }
 
 void psxDma2(u32 madr, u32 bcr, u32 chcr) {

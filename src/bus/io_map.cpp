@@ -17,6 +17,30 @@ bool isSpuRegister(u32 address) {
     return address - io::spu < io::spuSize;
 }
 
+bool isCounterRegister(u32 address) {
+    return address >= io::counterCount(0) && address < io::counterCount(rootCounterCount);
+}
+
+template <typename T>
+T readPlainRegister(u32 address) {
+    if (isCounterRegister(address))
+        catchUpCounters();
+    return ioRegister<T>(address);
+}
+
+template <typename T>
+void writePlainRegister(u32 address, T value) {
+    if (isCounterRegister(address))
+        releaseCounters();
+    ioRegister<T>(address) = value;
+}
+
+// A byte may start a memory-card command, which update_hw has to keep going.
+void writeSerialByte(u32 value) {
+    sioWrite8(static_cast<u8>(value));
+    endQuietStretch();
+}
+
 template <typename T>
 T readSerialBytes() {
     u32 value = 0;
@@ -42,7 +66,7 @@ void writeCommonRegister(u32 address, T value) {
         return;
     }
 
-    ioRegister<T>(address) = value;
+    writePlainRegister(address, value);
     if (address == io::interruptMask)
         requestInterruptTest();
     for (u32 counter = 0; counter < rootCounterCount; ++counter) {
@@ -60,7 +84,7 @@ u8 psxHwRead8(u32 address) {
     case io::cdrom + 1: return cdrRead1();
     case io::cdrom + 2: return cdrRead2();
     case io::cdrom + 3: return cdrRead3();
-    default: return ioRegister<u8>(address);
+    default: return readPlainRegister<u8>(address);
     }
 }
 
@@ -71,7 +95,8 @@ u16 psxHwRead16(u32 address) {
     case io::sioMode: return ModeReg;
     case io::sioControl: return CtrlReg;
     case io::sioBaud: return BaudReg;
-    default: return isSpuRegister(address) ? SPU_readRegister(address) : ioRegister<u16>(address);
+    default:
+        return isSpuRegister(address) ? SPU_readRegister(address) : readPlainRegister<u16>(address);
     }
 }
 
@@ -82,26 +107,26 @@ u32 psxHwRead32(u32 address) {
     case io::gpuStatus: return GPU_GP1;
     case io::mdecData: return mdecRead0();
     case io::mdecStatus: return mdecRead1();
-    default: return ioRegister(address);
+    default: return readPlainRegister<u32>(address);
     }
 }
 
 void psxHwWrite8(u32 address, u8 value) {
     switch (address) {
-    case io::sioData: sioWrite8(value); break;
+    case io::sioData: writeSerialByte(value); break;
     case io::cdrom + 0: cdrWrite0(value); break;
     case io::cdrom + 1: cdrWrite1(value); break;
     case io::cdrom + 2: cdrWrite2(value); break;
     case io::cdrom + 3: cdrWrite3(value); break;
     }
-    ioRegister<u8>(address) = value;
+    writePlainRegister(address, value);
 }
 
 void psxHwWrite16(u32 address, u16 value) {
     switch (address) {
     case io::sioData:
-        sioWrite8(static_cast<u8>(value));
-        sioWrite8(static_cast<u8>(value >> 8));
+        writeSerialByte(value);
+        writeSerialByte(value >> 8);
         break;
     case io::sioStatus: break;
     case io::sioMode: ModeReg = value; break;
@@ -118,8 +143,8 @@ void psxHwWrite16(u32 address, u16 value) {
 void psxHwWrite32(u32 address, u32 value) {
     switch (address) {
     case io::sioData:
-        for (const u8 byte : {static_cast<u8>(value), u8{0}, u8{0}, u8{0}})
-            sioWrite8(byte);
+        for (const u32 byte : {value, 0u, 0u, 0u})
+            writeSerialByte(byte);
         break;
     case io::chcr(DmaChannel::mdecIn): writeChcr(DmaChannel::mdecIn, value, psxDma0); break;
     case io::chcr(DmaChannel::mdecOut): writeChcr(DmaChannel::mdecOut, value, psxDma1); break;

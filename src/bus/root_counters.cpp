@@ -3,6 +3,8 @@
 #include "core/clocks.h"
 #include "core/interrupts.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr u32 noTarget = 0xffff;
@@ -46,10 +48,52 @@ void advanceByLines(u32 counter, u32 cycles) {
     countdown = cyclesPerLine();
 }
 
+enum class Source { stopped, cycles, eighths, lines };
+
+Source sourceOf(u32 counter) {
+    const u32 mode = modeOf(counter);
+    if (counter == 0)
+        return mode & counter0CountsCycles ? Source::cycles : Source::eighths;
+    if (counter == 1)
+        return mode & counter1CountsLines ? Source::lines : Source::cycles;
+    if (mode & counter2Stopped)
+        return Source::stopped;
+    return mode & counter2CountsEighths ? Source::eighths : Source::cycles;
+}
+
+void advanceAll(u32 cycles, u32 eighths) {
+    for (u32 counter = 0; counter < rootCounterCount; ++counter) {
+        switch (sourceOf(counter)) {
+        case Source::stopped: break;
+        case Source::cycles: advance(counter, cycles); break;
+        case Source::eighths: advance(counter, eighths); break;
+        case Source::lines: advanceByLines(counter, cycles); break;
+        }
+    }
+}
+
+// Until the counter reaches its wrap value, or runs over without one.
+u32 ticksLeft(u32 counter) {
+    constexpr u32 overflow = 0x10000;
+    const u32 count = countOf(counter);
+    const u32 target = psxCounters.target[counter];
+    return (count < target ? std::min(target, overflow) : overflow) - count;
+}
+
+u32 cyclesLeft(u32 counter) {
+    switch (sourceOf(counter)) {
+    case Source::cycles: return ticksLeft(counter);
+    case Source::eighths: return 8 * ticksLeft(counter);
+    case Source::lines: return static_cast<u32>(std::max(psxCounters.hsyncCountdown, 0));
+    default: return ~0u;
+    }
+}
+
 } // namespace
 
 void psxRcntInit() {
     psxCounters = {{noTarget, noTarget, noTarget}, 0, cyclesPerLine()};
+    quietStretch = {};
 }
 
 void updateWrapValue(u32 counter, ZeroTarget zeroTarget) {
@@ -60,15 +104,25 @@ void updateWrapValue(u32 counter, ZeroTarget zeroTarget) {
 }
 
 void advanceRootCounters(u32 cycles) {
-    advance(0, modeOf(0) & counter0CountsCycles ? cycles : cycles / 8);
+    advanceAll(cycles, cycles / 8);
+}
 
-    if (modeOf(1) & counter1CountsLines)
-        advanceByLines(1, cycles);
-    else
-        advance(1, cycles);
+u32 cyclesUntilCountersAct() {
+    return std::min({cyclesLeft(0), cyclesLeft(1), cyclesLeft(2)});
+}
 
-    if (!(modeOf(2) & counter2Stopped))
-        advance(2, modeOf(2) & counter2CountsEighths ? cycles / 8 : cycles);
+void catchUpCounters() {
+    const auto [left, eighths, length] = quietStretch;
+    if (length == left)
+        return;
+    quietStretch = {left, 0, left};
+    psxCounters.vsyncAccumulator += length - left;
+    advanceAll(length - left, eighths);
+}
+
+void releaseCounters() {
+    catchUpCounters();
+    endQuietStretch();
 }
 
 int psxRcntFreeze(gzFile file, int mode) {

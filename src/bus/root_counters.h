@@ -44,5 +44,15 @@ void updateWrapValue(u32 counter, ZeroTarget zeroTarget);
 
 void advanceRootCounters(u32 cycles);
 
+// For so many cycles no counter wraps and no horizontal blank is counted.
+u32 cyclesUntilCountersAct();
+
+// During a quiet stretch the count registers and psxCounters fall behind. This brings them up to
+// date, for whoever is about to read them.
+void catchUpCounters();
+
+// The same for whoever may also change them, or a mode or target.
+void releaseCounters();
+
 // Loading expects the hardware page to be in place already.
 int psxRcntFreeze(gzFile file, int mode);

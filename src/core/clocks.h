@@ -1,7 +1,7 @@
 // The rates that turn seconds, frames and CD sectors into guest cycles.
 #pragma once
 
-#include "common/types.h"
+#include "core/quiet_stretch.h"
 
 constexpr u32 cyclesPerPercent = 338688;
 constexpr u32 palFrameRate = 50;
@@ -24,4 +24,5 @@ inline void setClockPercent(u32 percent) {
     PsxPALClock = PsxClock / palFrameRate;
     PsxNTSCClock = PsxClock / ntscFrameRate;
     PsxCDClock = PsxClock / cdSectorRate;
+    endQuietStretch();
 }

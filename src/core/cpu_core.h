@@ -1,7 +1,7 @@
 // The entry points through which the machine drives whichever CPU core is active.
 #pragma once
 
-#include "common/types.h"
+#include "core/quiet_stretch.h"
 
 struct CpuCoreInterface {
     int (*Init)(); // 0 on success.
@@ -18,11 +18,12 @@ struct CpuCoreInterface {
 
 inline const CpuCoreInterface* psxCpu = nullptr;
 
-// Execute clears this as it returns.
+// Execute clears this as it returns. No stretch is quiet while it is set.
 inline bool cpuExitRequested = false;
 
 // Has Execute return at its next block exit outside every callback: there the register file
 // describes the guest completely.
 inline void requestCpuExit() {
     cpuExitRequested = true;
+    endQuietStretch();
 }

@@ -2,6 +2,7 @@
 // register file, and update_hw fires them.
 #pragma once
 
+#include "core/quiet_stretch.h"
 #include "core/registers.h"
 
 struct TimedEvent {
@@ -23,6 +24,7 @@ inline void scheduleEvent(TimedEvent event, u32 delay) {
     psxRegs->eventTiming[event.timing] = psxRegs->cycle;
     psxRegs->eventTiming[event.timing + 1] = delay;
     psxRegs->eventFlags |= event.flag;
+    endQuietStretch();
 }
 
 inline void cancelEvent(TimedEvent event) {
@@ -42,4 +44,5 @@ inline u32 cyclesUntil(TimedEvent event) {
 
 inline void requestInterruptTest() {
     psxRegs->eventFlags |= eventIrqCheck;
+    endQuietStretch();
 }

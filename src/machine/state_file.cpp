@@ -62,6 +62,7 @@ bool freezeSpu(const StatePiece& piece) {
 // Everything after the header, in the file's order.
 bool freezeMachine(gzFile file, int mode) {
     const StatePiece piece(file, mode);
+    releaseCounters();
     piece.filler(reservedSize);
     piece.bytes({psxM, ramSize});
     piece.bytes({psxR, romSize});
