@@ -4,6 +4,7 @@
 #include "core/cpu_core.h"
 #include "frontend/menu.h"
 #include "platform/gp2x.h"
+#include "spu/spu.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,7 @@ bool settleIn(std::string_view programPath) {
 }
 
 void showInGameMenu() {
+    SPU_silence();
     const HostScreen game = *gp2x_sdlwrapper_screen;
     gp2x_change_res(screenWidth, screenHeight);
     SelectGame();

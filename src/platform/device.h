@@ -4,6 +4,8 @@
 
 #include "common/types.h"
 
+#include <span>
+
 // An RGB565 surface. What is drawn on it is seen without a flip.
 struct HostScreen {
     u16* pixels;
@@ -48,7 +50,21 @@ void sleep(u32 duration);
 // The emulated console, running at this rate, has finished a frame.
 void endFrame(u32 framesPerSecond);
 
-// Lets go of the device. Returns unless a launcher takes over, and may be called again.
+// Without a sound device that will do, false, and the reason has been printed.
+bool openSound();
+
+// For the playback thread, and the only call that is not the main thread's. Plays a frame's mono
+// samples, and returns when the device is ready for the next.
+void playSound(std::span<const s16> samples);
+
+// Sees to it that playSound returns soon, whatever it is waiting for.
+void interruptSound();
+
+// Only when nothing is being played; openSound need not have succeeded.
+void closeSound();
+
+// Lets go of the device, even while sound is being played. Returns unless a launcher takes over,
+// and may be called again.
 void leave();
 
 } // namespace device

@@ -29,6 +29,11 @@ void SPU_writeDMAMem(const u16* source, int halfwords);
 // Mixes one frame's sound and hands it to the output.
 void SPU_async(u32 pal);
 
+// No frame will be mixed for a while. What has been mixed plays out, and silence follows it until
+// the next SPU_async; otherwise the output takes the next frame to be late and repeats the last.
+void SPU_silence();
+
+// Queues a sector of the CD-ROM's XA audio for the mixer.
 void SPU_playADPCMchannel(const xa_decode_t* sector);
 
 int SPU_freeze(u32 mode, SPUFreeze_t* record);

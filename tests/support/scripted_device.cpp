@@ -43,6 +43,7 @@ void device::sleep(u32 duration) {
 }
 
 void device::endFrame(u32) {
+    playScriptedSlot();
     ++scripted.frames;
     if (scripted.onFrame)
         scripted.onFrame();

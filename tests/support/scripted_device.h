@@ -1,15 +1,20 @@
-// The device of the tests: buttons from a script, a virtual clock, and a screen in memory.
+// The device of the tests: buttons from a script, a virtual clock, and screen and sound in memory.
 #pragma once
 
 #include "platform/device.h"
 
 #include <functional>
+#include <vector>
 
 struct ScriptedDevice {
     JoystickKeyBits held = 0;
     u32 now = 0; // Milliseconds. Only a sleep, or the test, moves it.
     u32 frames = 0;
     bool priorityGranted = true;
+    bool hasSoundDevice = true;
+
+    // All that has been played: while the SPU is open, each frame's samples by the frame's end.
+    std::vector<s16> sound;
 
     // Each may be empty. They run before a button read, before a sleep, and after a frame.
     std::function<void()> onRead;
@@ -21,3 +26,6 @@ extern ScriptedDevice scripted;
 
 // Opens the screen, past the start screen, with the script back at its beginning.
 void openScriptedScreen();
+
+// Lets the playback thread play one more slot into `scripted.sound`, as the end of a frame does.
+void playScriptedSlot();

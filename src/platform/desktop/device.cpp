@@ -1,6 +1,7 @@
 // A PC in the handheld's place: an enlarged window, the keyboard, and the console's pace.
 #include "platform/device.h"
 
+#include "platform/desktop/sound.h"
 #include "platform/gp2x.h"
 #include "platform/sdl_video.h"
 
@@ -130,6 +131,7 @@ void device::sleep(u32 duration) {
 }
 
 void device::endFrame(u32 framesPerSecond) {
+    endSoundFrame(framesPerSecond);
     refreshWindow();
     readEvents();
     frameDeadline += std::chrono::nanoseconds(1s) / framesPerSecond;

@@ -1,0 +1,4 @@
+// The voice mixer, whose entry is SPU_async.
+#pragma once
+
+void resetMixer();
