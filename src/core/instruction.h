@@ -32,6 +32,11 @@ enum class Funct : u32 {
 // The rt field of a REGIMM word.
 enum class RegImm : u32 { bltz = 0, bgez = 1, bltzal = 16, bgezal = 17 };
 
+constexpr bool isBranch(RegImm kind) {
+    using enum RegImm;
+    return kind == bltz || kind == bgez || kind == bltzal || kind == bgezal;
+}
+
 // The rs field of a coprocessor word.
 enum class CopOp : u32 { mfc = 0, cfc = 2, mtc = 4, ctc = 6, rfe = 16 };
 

@@ -89,6 +89,15 @@ void intExecuteHLE() {
         runBlock(returned);
 }
 
+bool intExecuteBranch() {
+    const Run run;
+    branch = true; // No time passes inside a branch.
+    branch2 = false;
+    execute();
+    psxRegs->cycle = last_cycles;
+    return branch2;
+}
+
 u32 recIntExecuteBlock(u32 address) {
     psxRegs->pc = address - 4;
     intExecuteBlock();

@@ -21,6 +21,10 @@ void psxSWR();
 void psxDIV();
 void psxDIVU();
 
+// Runs the jump or branch in psxRegs->code, with pc at its delay slot, and says whether it was
+// taken. The caller charges the cycles.
+bool intExecuteBranch();
+
 // Takes a software interrupt that Cause holds and Status allows.
 void psxTestSWInts();
 

@@ -42,11 +42,6 @@ RegisterUse coprocessorMoveUse(CopOp move, u32 rt) {
     return {};
 }
 
-bool isBranch(RegImm kind) {
-    using enum RegImm;
-    return kind == bltz || kind == bgez || kind == bltzal || kind == bgezal;
-}
-
 RegisterUse useOf(Instruction word) {
     const u32 rs = 1u << word.rs();
     const u32 rt = 1u << word.rt();

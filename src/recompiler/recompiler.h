@@ -9,5 +9,6 @@ constexpr bool hostHasRecompiler = true;
 constexpr bool hostHasRecompiler = false;
 #endif
 
-// Defined only where hostHasRecompiler.
+// Defined only where hostHasRecompiler. Its ExecuteBlock runs until pc is biosShellEntry. Reset and
+// Clear may be called from inside the running guest, but Execute and ExecuteBlock may not.
 extern const CpuCoreInterface psxRec;
