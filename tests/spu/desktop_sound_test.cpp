@@ -98,6 +98,7 @@ TEST(DesktopSound, SaysSoWhenThereIsNoCard) {
 
 TEST(DesktopSound, LetsTheProgramLeaveWhileItPlays) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    EXPECT_EXIT(std::exit(device::openSound()), testing::ExitedWithCode(true), "");
+    ASSERT_TRUE(device::openSound());
+    device::closeSound();
     expectCleanExitWhileSoundPlays();
 }
