@@ -1,0 +1,109 @@
+#include "pad/memory_card.h"
+
+#include "common/file.h"
+#include "platform/messages.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <functional>
+#include <numeric>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Other programs put a header before the image. Only the size of the file tells.
+constexpr off_t headerSizes[] = {64, 3904};
+
+// Negative when the file cannot be measured.
+off_t imageStart(const File& file) {
+    struct stat status;
+    if (fstat(fileno(file.get()), &status) != 0)
+        return -1;
+    const off_t extra = status.st_size - off_t{cardSize};
+    return std::ranges::count(headerSizes, extra) ? extra : 0;
+}
+
+bool readImage(const char* path, CardImage& image) {
+    const File file = openFile(path, "rb");
+    return file && pread(fileno(file.get()), image.data(), cardSize, imageStart(file)) >= 0;
+}
+
+// In one system call: a stream would cut it up, and a killed process could leave half a sector.
+bool writeAndSync(const File& file, off_t position, std::span<const u8> bytes) {
+    const int descriptor = fileno(file.get());
+    const ssize_t written = pwrite(descriptor, bytes.data(), bytes.size(), position);
+    return written == std::ssize(bytes) && fsync(descriptor) == 0;
+}
+
+bool updateFile(const char* path, u32 offset, std::span<const u8> bytes) {
+    const File file = openFile(path, "r+b");
+    const off_t start = file ? imageStart(file) : -1;
+    return start >= 0 && writeAndSync(file, start + offset, bytes);
+}
+
+// Makes a new name last. Not every file system can.
+void syncFolderOf(const std::string& path) {
+    const std::string folder = path.substr(0, path.rfind('/') + 1) + ".";
+    if (const File entries = openFile(folder.c_str(), "rb"))
+        fsync(fileno(entries.get()));
+}
+
+// The file gets its name only once it is complete.
+bool createFile(const char* path, const CardImage& image) {
+    const std::string draft = std::string(path) + ".tmp";
+    const File file = openFile(draft.c_str(), "wb");
+    if (!file)
+        return false;
+    if (!writeAndSync(file, 0, image) || std::rename(draft.c_str(), path) != 0) {
+        unlink(draft.c_str());
+        return false;
+    }
+    syncFolderOf(path);
+    return true;
+}
+
+// A file that merely cannot be opened is not missing, and must not be replaced.
+bool isMissing(const char* path) {
+    struct stat status;
+    return lstat(path, &status) != 0 && errno == ENOENT;
+}
+
+} // namespace
+
+void LoadMcd(int card, char (&path)[pathSize]) {
+    if (path[0] == '\0')
+        std::snprintf(path, pathSize, "/mnt/sd/mcd00%d.mcr", card);
+    if (!readImage(path, card == 1 ? Mcd1Data : Mcd2Data))
+        SysPrintf("Failed loading MemCard %s\n", path);
+}
+
+void LoadMcds(char (&path1)[pathSize], char (&path2)[pathSize]) {
+    LoadMcd(1, path1);
+    LoadMcd(2, path2);
+}
+
+bool SaveMcd(const char* path, const CardImage& image, u32 offset, u32 size) {
+    const bool saved = isMissing(path)
+                           ? createFile(path, image)
+                           : updateFile(path, offset, std::span(image).subspan(offset, size));
+    if (!saved)
+        SysPrintf("Failed saving MemCard %s\n", path);
+    return saved;
+}
+
+std::span<u8> MemoryCard::sector(u32 number) const {
+    if (number >= cardSectorCount)
+        return {};
+    return std::span(image).subspan(number * cardSectorSize, cardSectorSize);
+}
+
+bool MemoryCard::write(u32 offset, std::span<const u8> bytes) const {
+    std::ranges::copy(bytes, image.begin() + offset);
+    return SaveMcd(path, image, offset, static_cast<u32>(bytes.size()));
+}
+
+u8 cardChecksum(std::span<const u8> bytes) {
+    return std::accumulate(bytes.begin(), bytes.end(), u8{0}, std::bit_xor<u8>());
+}
