@@ -32,6 +32,14 @@ inline int (*GPU_init)() = nullptr;
 
 // Fills the entry points; 0 is the software rasteriser. Returns 0 on failure.
 int GPU_SelectPluggin(u32 index);
+int GPU_GetNumPluggin();
+const char* GPU_GetPluginName(u32 index);
+
+// Empties the entry points.
+int register_NOGPU();
+
+// Whether a selection is to shut the present implementation down and start the new one.
+inline u8 GPU_IsInit = 0;
 
 // The status word.
 inline u32 GPU_GP1 = 0;
