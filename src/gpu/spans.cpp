@@ -42,7 +42,8 @@ public:
             word_ += step_;
     }
 
-    u32 colour() const { return word_ >> 27 | (word_ >> 11 & 0x03e0) | (word_ << 5 & 0x7c00); }
+    // One rotation puts both red and blue in place.
+    u32 colour() const { return (std::rotl(word_, 5) & 0x7c1f) | (word_ >> 11 & 0x03e0); }
 
     // The table is symmetric, so either channel may choose the row: whichever saves a shift.
     u32 modulate(u32 texel) const {
@@ -62,21 +63,25 @@ private:
     const u32 step_ = span.lInc;
 };
 
+constexpr u32 rowBytes = 2 * vramWidth;
+
 // Texels, by coordinates that are already inside the window.
 template <u32 depth>
 class Texture {
 public:
-    // `row` is the byte offset of the texel's row from the window's first.
+    explicit Texture(u32 firstRow = 0) : origin_(offsetOf(span.TBA) + firstRow * rowBytes) {}
+
+    // `row` is the byte offset of the texel's row from the first.
     u32 texel(u32 row, u32 u) const {
         if constexpr (depth == SPAN_TEXTURE_4BIT) {
             // Neither such a page nor a CLUT of 16 colours can pass the end of its VRAM row.
-            const u32 pair = reinterpret_cast<const u8*>(origin_)[row + u / 2];
+            const u32 pair = (vram() + origin_)[row + u / 2];
             return clut_[(u & 1 ? pair >> 4 : pair) & 15];
         } else if constexpr (depth == SPAN_TEXTURE_8BIT) {
-            const u32 index = read<u8>(offsetOf(origin_) + row + u);
+            const u32 index = read<u8>(origin_ + row + u);
             return read<u16>(offsetOf(clut_) + 2 * index);
         } else {
-            return read<u16>(offsetOf(origin_) + row + 2 * u);
+            return read<u16>(origin_ + row + 2 * u);
         }
     }
 
@@ -90,11 +95,9 @@ private:
         return alignedAt<T>(vram() + (offset & ~u32{sizeof GPU_FrameBuffer}));
     }
 
-    const u16* const origin_ = span.TBA;
+    const u32 origin_;
     const u16* const clut_ = span.CBA;
 };
-
-constexpr u32 rowBytes = 2 * vramWidth;
 
 // What happens to each pixel: colour, mask check, blend, write.
 template <u32 index>
@@ -166,32 +169,31 @@ template <u32 index>
         return;
 
     Pipeline<index> pipeline;
-    const Texture<index & SPAN_TEXTURE> texture;
-    const u32 row = span.v4 * rowBytes;
+    const Texture<index & SPAN_TEXTURE> texture(span.v4);
     const u32 window = span.MaskU;
     // With the hack on, the transparent colour is one that no texel has.
     const u32 transparent = u32{enableAbbeyHack} << 16;
     const auto draw = [&](u32 column) {
-        pipeline.drawTexel(pixel++, texture.texel(row, column), transparent);
+        pipeline.drawTexel(pixel++, texture.texel(0, column), transparent);
     };
 
     u32 u = span.u4;
+    span.u4 = ((u + (end - pixel) - 1) & window) + 1;
     if constexpr ((index & SPAN_TEXTURE) == SPAN_TEXTURE_4BIT) {
         // By pairs, so that it is known at compile time which half of a byte a texel is.
         if (u & 1)
             draw((u++ & window) | 1);
-        for (auto pairs = (end - pixel) >> 1; pairs > 0; --pairs, u += 2) {
+        for (; pixel < end - 1; u += 2) {
             draw(u & window & ~1u);
             draw((u & window) | 1);
         }
         if (pixel != end)
-            draw(u++ & window & ~1u);
+            draw(u & window & ~1u);
     } else {
         do {
             draw(u++ & window);
         } while (pixel != end);
     }
-    span.u4 = ((u - 1) & window) + 1;
 }
 
 template <u32 index>

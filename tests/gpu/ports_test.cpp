@@ -1,0 +1,275 @@
+#include "core/memory.h"
+#include "gpu/commands.h"
+#include "gpu/gpu_test.h"
+#include "gpu/ports.h"
+
+#include <memory>
+
+namespace {
+
+using Registry = MachineTest;
+using ControlPort = GpuTest;
+using Transfers = GpuTest;
+using Images = GpuTest;
+using SavedState = GpuTest;
+
+constexpr u32 load = 0xa0000000, store = 0xc0000000, move = 0x80000000, fillRed = 0x020000ff;
+constexpr u32 whiteDot = 0x68ffffff;
+
+u32 query(u32 selector) {
+    gp1({0x10000000 | selector});
+    return GPU_readData();
+}
+
+TEST_F(Registry, OnlyTheSoftwareGpuFillsTheTable) {
+    EXPECT_EQ(GPU_SelectPluggin(3), 1);
+    EXPECT_EQ(GPU_vSinc, gpu::NEWGPU_vSinc);
+    EXPECT_EQ(GPU_SelectPluggin(5), 0);
+    EXPECT_FALSE(GPU_readData || GPU_writeStatus || GPU_writeData || GPU_readDataMem ||
+                 GPU_writeDataMem || GPU_dmaChain || GPU_vSinc || GPU_freeze || GPU_done ||
+                 GPU_init);
+    EXPECT_EQ(GPU_SelectPluggin(0), 1);
+
+    GPU_IsInit = 1;
+    GPU_GP1 = 0;
+    EXPECT_EQ(GPU_SelectPluggin(0), 0);
+    EXPECT_EQ(GPU_GP1, 0x14802000u);
+
+    EXPECT_STREQ(GPU_GetPluginName(GPU_GetNumPluggin() - 1), "dummyGpu");
+    EXPECT_STREQ(GPU_GetPluginName(5), "unknownGPU");
+}
+
+TEST_F(ControlPort, SetsTheStatusWord) {
+    const std::pair<u32, u32> steps[] = {{0x03000000, 0x14002000}, {0x04000002, 0x54002000},
+                                         {0x08ffffbf, 0x547e2000}, {0x08000040, 0x54012000},
+                                         {0x11000000, 0x54012000}, {0xff000000, 0x54012000},
+                                         {0x03000001, 0x54812000}, {0x00000000, 0x14802000}};
+    for (const auto& [word, status] : steps) {
+        gp1({word});
+        EXPECT_EQ(GPU_GP1, status) << std::hex << word;
+    }
+}
+
+TEST_F(ControlPort, AnswersQueries) {
+    setDrawingArea(3, 4, 1024, 1024);
+    setDrawingOffset(5, 6);
+    const u32 answers[] = {0x1003, 0x1003, 0, 0x1003, 0xfffff, 0x3005, 0x3005, 2, 0};
+    for (u32 selector = 0; selector < std::size(answers); ++selector)
+        EXPECT_EQ(query(selector), answers[selector]) << selector;
+    setDrawingOffset(-1, 0);
+    EXPECT_EQ(query(5), 0xffffffff);
+
+    gp1({0});
+    EXPECT_EQ(query(4), 0x3bcffu);
+    EXPECT_EQ(query(3), 0x1003u);
+}
+
+TEST_F(ControlPort, AbandonsCommandsAndTransfers) {
+    const struct {
+        Words begun;
+        u32 control;
+        bool abandons;
+    } cases[] = {{{0x20000000}, 0x01000000, true},
+                 {{0x20000000}, 0x04000000, true},
+                 {{0x20000000}, 0x04000002, false},
+                 {{load, xy(0, 20), xy(4, 4)}, 0x02000000, true},
+                 {{load, xy(0, 20), xy(4, 4)}, 0x00000000, false}};
+    for (const auto& [begun, control, abandons] : cases) {
+        vram(0, 0) = 0;
+        gp0(begun);
+        gp1({control});
+        EXPECT_FALSE(transferring());
+        gp0({whiteDot, xy(0, 0)});
+        EXPECT_EQ(vram(0, 0) != 0, abandons) << std::hex << control;
+        gp1({0x01000000});
+    }
+}
+
+TEST(Packets, HaveTheirSizes) {
+    // For each four command bytes from 20 to 7F.
+    const u8 drawing[] = {3, 6, 4, 8, 5, 8, 7, 11, 2, 0, 3, 3, 3, 0, 4, 4, 2, 3, 1, 2, 1, 2, 1, 2};
+    std::array<u8, 256> sizes{};
+    for (int byte = 0x20; byte < 0x80; ++byte)
+        sizes[byte] = drawing[(byte - 0x20) / 4];
+    sizes[0x02] = sizes[0xa0] = sizes[0xc0] = 2;
+    sizes[0x80] = 3;
+    EXPECT_EQ(gpu::PacketSize, sizes);
+}
+
+TEST_F(Transfers, ALoadGoesOnAcrossBlocksAndPortWords) {
+    gp1({0x04000002});
+    dmaBlock({load, xy(1, 0), xy(3, 3), 0x00020001, 0x00040003});
+    EXPECT_EQ(GPU_GP1 >> 26, 0b00111u);
+    gp0({0x00060005});
+    dmaBlock({0x00088007, 0xeeee0009, whiteDot});
+    EXPECT_FALSE(transferring());
+    gp0({xy(0, 3)});
+    EXPECT_EQ(shape(), ".###/.###/.###/#");
+    EXPECT_EQ(row(1, 1, 3), (Pixels{4, 5, 6}));
+    EXPECT_EQ(row(1, 2, 3), (Pixels{0x8007, 8, 9}));
+}
+
+TEST_F(Transfers, ColumnsPastTheEdgeRunOnFromThePortAndAreDroppedFromDma) {
+    const Words words = {load, xy(1022, 510), xy(4, 9), 0x20001, 0x40003, 0x60005, 0x80007};
+    dmaBlock(words);
+    EXPECT_EQ(row(1022, 510, 4), (Pixels{1, 2, 0, 0}));
+    EXPECT_FALSE(transferring());
+    gp0(words);
+    EXPECT_EQ(row(1022, 510, 4), (Pixels{1, 2, 3, 4}));
+    EXPECT_EQ(row(1022, 511, 2), (Pixels{5, 6}));
+    EXPECT_EQ(shape(), "");
+}
+
+TEST_F(Transfers, AStoreIsReadByPortAndDma) {
+    for (u16 i = 0; i < 12; ++i)
+        vram(i % 3, i / 3) = i + 1;
+    gp0({store, xy(0, 0), xy(3, 3)});
+    EXPECT_EQ(GPU_readData(), 0x00020001u);
+
+    Words words(5, 0xdead);
+    GPU_readDataMem(words.data(), 0);
+    EXPECT_TRUE(transferring());
+    GPU_readDataMem(words.data(), 5);
+    EXPECT_EQ(words, (Words{0x00040003, 0x00060005, 0x00080007, 0x000a0009, 0xdead}));
+    EXPECT_FALSE(transferring());
+    GPU_readDataMem(&words[4], 1);
+    EXPECT_EQ(words[4], 0xdeadu);
+    EXPECT_EQ(GPU_readData(), 0x000a0009u);
+
+    gp0({store, xy(1023, 511), xy(2, 1)});
+    EXPECT_EQ(GPU_readData(), 0x00010000u);
+}
+
+TEST_F(Transfers, AnEmptyOneLeavesTheGpuIdle) {
+    for (const u32 command : {load, store}) {
+        for (const u32 size : {xy(0, 4), xy(4, 0)}) {
+            gp0({command, xy(0, 0), size});
+            EXPECT_FALSE(transferring());
+        }
+    }
+    gp0({store, xy(0, 0), xy(4, 4), store, xy(0, 0), xy(0, 0)});
+    EXPECT_FALSE(transferring());
+}
+
+class Chains : public GpuTest {
+protected:
+    // Each dot adds 1 to a pixel, which so counts how often its node was walked.
+    static constexpr u32 countingDot = 0x6a000008;
+
+    Chains() { gp0({0xe1000000 | page(0, 0, 0, 1)}); }
+
+    static const u32* ram() { return guestReadable<u32>(0, ramSize / 4).data(); }
+};
+
+TEST_F(Chains, CommandsRunOnFromNodeToNodeAndRoundTheEndOfRam) {
+    place(0x100, {0x01000200, countingDot});
+    place(0x200, {0x007ffffa});
+    place(0x1ffff8, {0x03000300, xy(0, 0)});
+    place(0x000, {countingDot, xy(1, 0)});
+    place(0x300, {0x02ffffff, countingDot, xy(2, 0)});
+    gp1({0x04000002});
+    GPU_dmaChain(ram(), 0x80000100);
+    EXPECT_EQ(row(0, 0, 4), (Pixels{1, 1, 1, 0}));
+    EXPECT_EQ(GPU_GP1 >> 26, 0b00101u);
+}
+
+TEST_F(Chains, LoopsEnd) {
+    place(0x100, {0x02000100, countingDot, xy(0, 0)});
+    GPU_dmaChain(ram(), 0x100);
+    EXPECT_EQ(vram(0, 0), 1);
+
+    place(0x100, {0x00000200});
+    place(0x200, {0x02000300, countingDot, xy(1, 0)});
+    place(0x300, {0x02000200, countingDot, xy(2, 0)});
+    GPU_dmaChain(ram(), 0x100);
+    for (const u16 walks : row(1, 0, 2))
+        EXPECT_TRUE(walks >= 1 && walks <= 3) << walks;
+}
+
+TEST_F(Chains, AnOrderingTableThatFillsRamIsWalkedToItsEnd) {
+    const std::span<u32> words = guestWritable<u32>(0, ramSize / 4);
+    for (u32 i = 4; i < words.size(); ++i)
+        words[i] = 4 * (i - 1);
+    place(0, {0x02ffffff, countingDot, xy(0, 0), 0});
+    GPU_dmaChain(ram(), ramSize - 4);
+    EXPECT_EQ(vram(0, 0), 1);
+}
+
+TEST_F(Chains, TheRecorderReplaysItsFirst32) {
+    place(0x100, {0x02ffffff, countingDot, xy(0, 0)});
+    place(0x200, {0x02ffffff, countingDot, xy(1, 0)});
+    for (int i = 0; i < 40; ++i)
+        gpu::gpuRecordDmaChain(ram(), i < 20 ? 0x100 : 0x200);
+    gpu::gpuRecordReplay();
+    gpu::gpuRecordReset();
+    gpu::gpuRecordReplay();
+    EXPECT_EQ(row(0, 0, 2), (Pixels{20, 12}));
+}
+
+TEST_F(Images, AFillIsClippedAndRoundedToItsSteps) {
+    const struct {
+        s32 x, width, first, end;
+    } cases[] = {{0, 32, 0, 32}, {-16, 32, 0, 16},       {1, 16, 0, 16}, {-4, 40, 0, 48},
+                 {6, 1, 6, 22},  {1001, 99, 1000, 1024}, {8, -4, 0, 0},  {1024, 16, 0, 0}};
+    setDrawingArea(0, 0, 1, 1);
+    for (const auto& [x, width, first, end] : cases) {
+        clearVram();
+        gp0({fillRed, xy(x, 510), xy(width, 5)});
+        Pixels expected(3 * vramWidth);
+        for (const s32 y : {1, 2})
+            std::fill_n(&expected[y * vramWidth + first], end - first, 0x001f);
+        EXPECT_TRUE(row(0, 509, 3 * vramWidth) == expected) << x << " + " << width;
+    }
+    gpu::isSkip = true;
+    gp0({fillRed, xy(0, 0), xy(16, 1)});
+    EXPECT_EQ(shape(), "");
+}
+
+TEST_F(Images, AMoveCopiesPixelByPixelFromTheTopLeft) {
+    const struct {
+        s32 sx, sy, dx, dy, width, height;
+    } cases[] = {{0, 0, 0, 1, 16, 4},      {0, 0, 3, 0, 16, 2},       {3, 9, 0, 9, 16, 2},
+                 {5, 5, 700, 300, 33, 7},  {1020, 0, 1, 1, 16, 2},    {1020, 510, 40, 0, 9, 2},
+                 {40, 0, 1020, 510, 9, 2}, {0, 0, 0, 256, 1024, 256}, {0, 0, 9, 9, 0, 4},
+                 {0, 0, 9, 9, 4, 0},       {0, 500, 9, 9, 4, 20},     {9, 9, 0, 500, 4, 20}};
+    fillVramWithNoise();
+    Pixels expected = allOfVram();
+    for (const auto& [sx, sy, dx, dy, width, height] : cases) {
+        for (s32 i = 0; std::max(sy, dy) + height <= 512 && i < width * height; ++i) {
+            const u32 offset = i / width * 1024 + i % width;
+            if (const u32 to = dy * 1024 + dx + offset; to < expected.size())
+                expected[to] = expected[(sy * 1024 + sx + offset) % expected.size()];
+        }
+        gp0({move, xy(sx, sy), xy(dx, dy), xy(width, height)});
+        ASSERT_TRUE(allOfVram() == expected) << sx << "," << sy << " to " << dx << "," << dy;
+    }
+}
+
+TEST_F(SavedState, CarriesVramAndStatusAndLeavesTheGpuReady) {
+    const auto record = std::make_unique<GPUFreeze>();
+    EXPECT_EQ(GPU_freeze(true, nullptr), 0);
+    EXPECT_EQ(GPU_freeze(false, record.get()), 0);
+    EXPECT_EQ(GPU_GP1, 0x14802000u);
+
+    record->version = 1;
+    vram(1023, 511) = 0x1234;
+    gp1({0x0800000b, 0x03000000});
+    gp0({load, xy(0, 20), xy(4, 4)});
+    EXPECT_EQ(GPU_freeze(true, record.get()), 1);
+    EXPECT_EQ(record->status, 0x1c162000u);
+
+    clearVram();
+    GPU_init();
+    gp1({0x08000000});
+    record->status &= ~0x14000000;
+    EXPECT_EQ(GPU_freeze(false, record.get()), 1);
+    EXPECT_EQ(GPU_GP1, 0x14162000u);
+    EXPECT_EQ(vram(1023, 511), 0x1234);
+    EXPECT_EQ(gpu::DisplayArea.width, 640);
+    EXPECT_EQ(gpu::DisplayArea.height, 256);
+    EXPECT_TRUE(gpu::isPAL);
+    gp0({whiteDot, xy(0, 0)});
+    EXPECT_EQ(shape(), "#");
+}
+
+} // namespace
