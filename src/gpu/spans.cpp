@@ -65,37 +65,48 @@ private:
 
 constexpr u32 rowBytes = 2 * vramWidth;
 
-// Texels, by coordinates that are already inside the window.
+// Texels, by coordinates that are already inside the window. The row is given as a byte offset from
+// `firstRow`. Both the texel and its CLUT colour can lie past the end of VRAM, and then wrap.
 template <u32 depth>
 class Texture {
 public:
-    explicit Texture(u32 firstRow = 0) : origin_(offsetOf(span.TBA) + firstRow * rowBytes) {}
+    explicit Texture(u32 firstRow) : origin_(offsetOf(span.TBA) + firstRow * rowBytes) {}
 
-    // `row` is the byte offset of the texel's row from the first.
     u32 texel(u32 row, u32 u) const {
-        if constexpr (depth == SPAN_TEXTURE_4BIT) {
-            // Neither such a page nor a CLUT of 16 colours can pass the end of its VRAM row.
-            const u32 pair = (vram() + origin_)[row + u / 2];
-            return clut_[(u & 1 ? pair >> 4 : pair) & 15];
-        } else if constexpr (depth == SPAN_TEXTURE_8BIT) {
-            const u32 index = read<u8>(origin_ + row + u);
-            return read<u16>(offsetOf(clut_) + 2 * index);
-        } else {
+        if constexpr (depth == SPAN_TEXTURE_8BIT)
+            return read<u16>(clut_ + 2 * read<u8>(origin_ + row + u));
+        else
             return read<u16>(origin_ + row + 2 * u);
-        }
     }
 
 private:
-    static const u8* vram() { return reinterpret_cast<const u8*>(GPU_FrameBuffer); }
-    static u32 offsetOf(const u16* pixel) { return reinterpret_cast<const u8*>(pixel) - vram(); }
+    static u32 offsetOf(const u16* pixel) { return 2 * (pixel - GPU_FrameBuffer); }
 
     // No offset reaches twice the size of VRAM, so clearing one bit wraps it.
     template <typename T>
-    static T read(u32 offset) {
-        return alignedAt<T>(vram() + (offset & ~u32{sizeof GPU_FrameBuffer}));
+    static u32 read(u32 offset) {
+        const auto* vram = reinterpret_cast<const u8*>(GPU_FrameBuffer);
+        return alignedAt<T>(vram + (offset & ~u32{sizeof GPU_FrameBuffer}));
     }
 
     const u32 origin_;
+    const u32 clut_ = offsetOf(span.CBA);
+};
+
+// Neither a 4-bit page nor a CLUT of 16 colours can pass the end of its VRAM row.
+template <>
+class Texture<SPAN_TEXTURE_4BIT> {
+public:
+    explicit Texture(u32 firstRow)
+        : origin_(reinterpret_cast<const u8*>(span.TBA + firstRow * vramWidth)) {}
+
+    u32 texel(u32 row, u32 u) const {
+        const u32 pair = origin_[row + u / 2];
+        return clut_[(u & 1 ? pair >> 4 : pair) & 15];
+    }
+
+private:
+    const u8* const origin_;
     const u16* const clut_ = span.CBA;
 };
 
@@ -144,7 +155,7 @@ template <u32 index>
 
     Pipeline<index> pipeline;
     if constexpr (index & SPAN_TEXTURE) {
-        const Texture<index & SPAN_TEXTURE> texture;
+        const Texture<index & SPAN_TEXTURE> texture(0);
         const u32 step = span.tInc;
         const u32 window = span.tMsk;
         u32 uv = packUV(span.u4, span.v4) & window;
@@ -173,26 +184,27 @@ template <u32 index>
     const u32 window = span.MaskU;
     // With the hack on, the transparent colour is one that no texel has.
     const u32 transparent = u32{enableAbbeyHack} << 16;
-    const auto draw = [&](u32 column) {
-        pipeline.drawTexel(pixel++, texture.texel(0, column), transparent);
+    const auto draw = [&](u16* at, u32 column) {
+        pipeline.drawTexel(at, texture.texel(0, column), transparent);
     };
 
     u32 u = span.u4;
-    span.u4 = ((u + (end - pixel) - 1) & window) + 1;
+    const u32 lastColumn = (u + (end - pixel) - 1) & window;
+    span.u4 = lastColumn + 1;
     if constexpr ((index & SPAN_TEXTURE) == SPAN_TEXTURE_4BIT) {
         // By pairs, so that it is known at compile time which half of a byte a texel is.
         if (u & 1)
-            draw((u++ & window) | 1);
-        for (; pixel < end - 1; u += 2) {
-            draw(u & window & ~1u);
-            draw((u & window) | 1);
+            draw(pixel++, (u++ & window) | 1);
+        for (; pixel < end - 1; pixel += 2, u += 2) {
+            draw(pixel, u & window & ~1u);
+            draw(pixel + 1, (u & window) | 1);
         }
-        if (pixel != end)
-            draw(u & window & ~1u);
+        if (!(lastColumn & 1))
+            draw(end - 1, lastColumn);
     } else {
         do {
-            draw(u++ & window);
-        } while (pixel != end);
+            draw(pixel, u++ & window);
+        } while (++pixel != end);
     }
 }
 
