@@ -18,11 +18,6 @@ std::span<Byte> reach(std::span<Byte> (*region)(u32), u32 address, std::size_t l
 
 } // namespace
 
-bool isRamAddress(u32 address) {
-    return std::ranges::any_of(
-        ramWindowPages, [=](u32 window) { return address - window * pageSize < ramWindowSize; });
-}
-
 std::span<const u8> bytesAt(u32 address, std::size_t limit) {
     return reach<const u8>(guestReadable, address, limit);
 }

@@ -10,8 +10,6 @@ namespace bios {
 
 constexpr std::size_t noLimit = ramSize;
 
-bool isRamAddress(u32 address);
-
 std::span<const u8> bytesAt(u32 address, std::size_t limit = noLimit);
 // Empty where the guest cannot write.
 std::span<u8> roomAt(u32 address, std::size_t limit = noLimit);

@@ -1,7 +1,7 @@
 // Finds executables in the disc's file system and loads them, without the emulated controller.
 #pragma once
 
-#include "common/types.h"
+#include "cdrom/disc_position.h"
 
 // The part of an executable's header that the kernel's Exec call works on.
 struct ExecRecord {
@@ -43,3 +43,9 @@ int CheckCdrom();
 int LoadCdrom();
 // Loads the text of the executable with a guest's "cdrom:\" name, and changes no register.
 int LoadCdromFile(const char* name, EXE_HEADER* header);
+
+// Loads an executable from the host's file system and points the CPU at it. 1, or 0 on failure.
+int Load(const char* path);
+
+// The position of the little-endian sector number at `sector`.
+void mmssdd(const u8* sector, DiscPosition* position);

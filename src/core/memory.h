@@ -3,6 +3,7 @@
 
 #include "common/bits.h"
 
+#include <algorithm>
 #include <array>
 #include <span>
 
@@ -30,6 +31,11 @@ constexpr u32 hardwarePage = 0x1f80; // The scratchpad, then the I/O registers.
 constexpr u32 romPage = 0xbfc0;
 
 constexpr u32 scratchpadSize = 0x1000;
+
+constexpr bool isRamAddress(u32 address) {
+    return std::ranges::any_of(
+        ramWindowPages, [=](u32 window) { return address - window * pageSize < ramWindowSize; });
+}
 
 // These live from psxMemInit to psxMemShutdown, so no pointer into them outlasts a game.
 inline u8* psxM = nullptr;        // RAM.
