@@ -171,6 +171,7 @@ private:
 
     // A span runs from the left edge up to, and not including, the right one.
     static void drawRows(Edge left, Edge right, const Attributes& gradient, Area rows) {
+        // A height is known to be in the table's range, which spares its quotients a shift.
         const Divisor leftHeight(static_cast<u16>(left.bottom->y - left.top->y));
         const Divisor rightHeight(static_cast<u16>(right.bottom->y - right.top->y));
         const u32 leftStep = leftHeight.divide(left.bottom->x - left.top->x);
@@ -196,7 +197,7 @@ private:
                 span.Pixel = row + start;
                 span.PixelEnd = row + end;
                 setSpanStart(onEdge);
-                if (edge < start)
+                if (edge < start) [[unlikely]]
                     setSpanStart(advanced(onEdge, gradient, start - edge));
                 drawSpan();
             }

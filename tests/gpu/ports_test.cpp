@@ -195,6 +195,18 @@ TEST_F(Chains, AnOrderingTableThatFillsRamIsWalkedToItsEnd) {
     EXPECT_EQ(vram(0, 0), 1);
 }
 
+TEST_F(Chains, OverlappingNodesWithMoreWordsThanRamAreCutShort) {
+    // As a command, each of these headers does nothing.
+    for (u32 address = 0; address < 0x8000; address += 4)
+        place(address, {0xff000000 | (address + 4)});
+    place(0x8000, {0x00010000});
+    place(0x10000, {0x02ffffff, countingDot, xy(0, 0)});
+    GPU_dmaChain(ram(), 0);
+    EXPECT_EQ(vram(0, 0), 0);
+    GPU_dmaChain(ram(), 0x7000);
+    EXPECT_EQ(vram(0, 0), 1);
+}
+
 TEST_F(Chains, TheRecorderReplaysItsFirst32) {
     place(0x100, {0x02ffffff, countingDot, xy(0, 0)});
     place(0x200, {0x02ffffff, countingDot, xy(1, 0)});
