@@ -40,8 +40,7 @@ struct Command {
     // Of a rectangle; 0 where its packet gives the size.
     constexpr u32 fixedSize() const { return std::array{0, 1, 8, 16}[bitField(byte, 3, 2)]; }
 
-    // A vertex of a polygon is its colour, its position and its texture coordinates, if it has
-    // them.
+    // A position, with a colour before it and texture coordinates after it where there are any.
     constexpr u32 vertexWords() const { return 1 + gouraud() + textured(); }
 
     constexpr u32 spanFlags() const {

@@ -143,9 +143,8 @@ void NEWGPU_readDataMem(u32* destination, s32 words) {
     endDma();
 }
 
-// A loop is found without a list of the nodes seen: the walk leaves a landmark each time that it
-// has doubled in length, and ends when it comes back to one. No sound chain is longer than RAM
-// either.
+// A loop is found without a list of the nodes seen: the walk leaves a landmark whenever it has
+// doubled in length, and ends on coming back to it. It also ends once it is longer than RAM.
 void NEWGPU_dmaChain(const u32* ramBase, u32 address) {
     u32 walked = 0;
     u32 nextLandmarkAfter = 0;

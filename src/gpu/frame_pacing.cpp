@@ -11,9 +11,8 @@
 namespace gpu {
 namespace {
 
-// Rates are in hundredths of a frame a second, measured over windows of at least this many
-// milliseconds.
-constexpr u32 windowLength = 1000;
+// Rates are in hundredths of a frame a second, and are measured over windows of time.
+constexpr u32 windowLength = 1000; // Milliseconds, at least.
 
 u32 systime = 0; // The start of the window.
 u32 vsincRateCounter = 0;

@@ -37,8 +37,7 @@ private:
     int excess_;
 };
 
-// What changes across a triangle. Those that a kind of triangle lacks are 0, and compile to
-// nothing.
+// What changes across a triangle. Those that its kind lacks are 0, and compile to nothing.
 struct Attributes {
     u32 u, v, r, g, b;
 };
