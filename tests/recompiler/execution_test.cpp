@@ -1,0 +1,238 @@
+// The recompiler as a CPU core: time, the life of translations, and the ways in and out.
+#include "bus/accessors.h"
+#include "common/config.h"
+#include "core/clocks.h"
+#include "core/interrupts.h"
+#include "core/translation_slots.h"
+#include "machine/machine.h"
+#include "recompiler/block_compiler.h"
+#include "recompiler/translation_cache.h"
+#include "support/machine_test.h"
+
+#include <algorithm>
+
+using namespace mips;
+using namespace recompiler;
+
+namespace {
+
+constexpr u32 elsewhere = 0x80020000;
+
+class Recompiler : public testing::Test, protected TestMachine {
+protected:
+    Recompiler() : TestMachine(Core::recompiler) {}
+
+    // Returns the cycles charged.
+    static u32 runBlock(u32 address) {
+        const u32 before = psxRegs->cycle;
+        psxRegs->pc = address;
+        requestCpuExit();
+        psxCpu->Execute();
+        return psxRegs->cycle - before;
+    }
+
+    static u32 runBlock(const Code& code) {
+        place(programStart, code);
+        return runBlock(programStart);
+    }
+
+    static u32 cacheOffsetOf(u32 address) {
+        return *translationSlot(address) - hostAddress(recMemBase);
+    }
+};
+
+Code repeated(u32 count, const Code& code) {
+    Code all;
+    for (u32 i = 0; i < count; ++i)
+        all += code;
+    return all;
+}
+
+} // namespace
+
+TEST_F(Recompiler, ChargesTheTruncatedProductOfWordsAndMultiplier) {
+    const struct {
+        float multiplier;
+        u32 words, cycles;
+    } cases[] = {{2.0f, 5, 10}, {0.5f, 3, 1}, {0.7f, 10, 7}, {10.1f, longestBlock, 10342}};
+    for (const auto [multiplier, words, cycles] : cases) {
+        PsxCycleMult = multiplier;
+        psxCpu->Reset();
+        EXPECT_EQ(runBlock({repeated(words - 2, nop), j(elsewhere), nop}), cycles);
+        EXPECT_EQ(psxRegs->pc, elsewhere);
+    }
+}
+
+TEST_F(Recompiler, AFrameEndsOnTimeAndItsInterruptRedirectsTheExit) {
+    Config.hleBios = 0;
+    place(0x80000080, {addu(v1, v0, zero), j(0x80000084), nop});
+    place(programStart, {addiu(v0, v0, 1), nop, j(programStart), nop});
+    psxRegs->cp0[cop0::status] = statusInterruptEnable | statusHardwareLine;
+    I_MASK() = irqBit(Irq::verticalBlank);
+    psxRegs->pc = programStart;
+    runFrames(2);
+    EXPECT_EQ(gpr(v1), PsxNTSCClock / 8);
+    EXPECT_EQ(psxRegs->cp0[cop0::epc], programStart);
+}
+
+TEST_F(Recompiler, ABlockIsDroppedWithItsFirstWordOnly) {
+    runBlock({addiu(v0, zero, 1), addiu(v1, zero, 1), j(elsewhere), nop});
+    place(programStart + 4, addiu(v1, zero, 2));
+    runBlock(0xa0210000);
+    EXPECT_EQ(gpr(v1), 1u);
+
+    // The guest stores through a mirror.
+    place(elsewhere, {li(t0, addiu(v0, zero, 2)), lui(t1, 1), j(programStart), sw(t0, 0, t1)});
+    runBlock(elsewhere);
+    runBlock(programStart);
+    EXPECT_EQ(gpr(v0), 2u);
+    EXPECT_EQ(gpr(v1), 2u);
+}
+
+TEST_F(Recompiler, ClearKeepsToItsRangeAndItsArray) {
+    const auto cleared = [](u32 address, u32 words) {
+        recRAM.fill(1);
+        recROM.fill(1);
+        psxCpu->Clear(address, words);
+        return std::pair<int, int>(std::ranges::count(recRAM, 0u), std::ranges::count(recROM, 0u));
+    };
+    EXPECT_EQ(cleared(0x1f800000, 100), std::pair(0, 0));
+    EXPECT_EQ(cleared(0xa07ffff8, 0xffffffff), std::pair(2, 0));
+    EXPECT_EQ(cleared(0xbfc7fff4, 0x40000000), std::pair(0, 3));
+    EXPECT_EQ(cleared(0x0003d000, 0x4000), std::pair(0x4000, 0));
+    EXPECT_EQ(cleared(0x8003d000, 3), std::pair(5, 0));
+    EXPECT_EQ(recRAM[0x3d000 / 4] + recRAM[0x4d88 / 4] + recRAM[0x4d8c / 4], 0u);
+}
+
+TEST_F(Recompiler, AFullCacheStartsOver) {
+    place(elsewhere, {j(elsewhere), nop});
+    recMem = recMemBase + cacheFullMark / 4 - 1;
+    runBlock({j(elsewhere), nop});
+    EXPECT_EQ(cacheOffsetOf(programStart), cacheFullMark);
+
+    runBlock(elsewhere);
+    EXPECT_EQ(cacheOffsetOf(elsewhere), 64u);
+    EXPECT_EQ(*translationSlot(programStart), 0u);
+}
+
+TEST_F(Recompiler, AGuestRunsOnThroughACacheThatFillsUp) {
+    // Each pass rewrites its own first word, and so is compiled anew. The jump is cheap to run.
+    constexpr u32 passes = 400;
+    gpr(s0) = programStart;
+    place(programStart,
+          {addiu(v0, v0, 1), lw(t0, 0, s0), sw(t0, 0, s0), slti(t1, v0, passes), bne(t1, zero, -5u),
+           nop, beq(t1, zero, -1u), nop, repeated(900, swr(t0, 0x1234, t0)), j(elsewhere), nop});
+    psxRegs->pc = programStart;
+    runFrames(1);
+    EXPECT_EQ(gpr(v0), passes);
+
+    const u32 used = hostAddress(recMem) - hostAddress(recMemBase);
+    static_assert(passes * 900 * 8 * 4 > cacheFullMark + cacheSize / 4);
+    EXPECT_LT(used, cacheFullMark);
+}
+
+TEST_F(Recompiler, ABlockSurvivesAResetFromInsideItsStore) {
+    u32 resets = 0;
+    scripted.onRead = [&] {
+        psxCpu->Reset();
+        ++resets;
+    };
+    // The first block of the cache polls the pad, and the next to be compiled is longer than it.
+    place(programStart,
+          {lui(s0, 0x1f80), addiu(t0, zero, 0x1003), sh(t0, 0x104a, s0), addiu(v0, zero, 7),
+           addiu(t0, zero, 1), sb(t0, 0x1040, s0), addiu(t0, zero, 0x42), sb(t0, 0x1040, s0),
+           j(elsewhere), addiu(v0, v0, 1)});
+    place(elsewhere, {repeated(200, addiu(v1, v1, 1)), beq(zero, zero, -1u), nop});
+    psxRegs->pc = programStart;
+    runFrames(1);
+    ASSERT_NE(resets, 0u);
+    EXPECT_EQ(gpr(v0), 8u);
+    EXPECT_EQ(gpr(v1), 200u);
+}
+
+TEST_F(Recompiler, ALongBlockIsCutButNeverBeforeADelaySlot) {
+    for (const u32 before : {longestBlock - 3, longestBlock - 2, longestBlock - 1, longestBlock}) {
+        gpr(v0) = 0;
+        ASSERT_TRUE(run({repeated(before, addiu(v0, v0, 1)), bgtz(v0, 2), addiu(v0, v0, 1),
+                         addiu(v0, v0, 100)}));
+        EXPECT_EQ(gpr(v0), before + 1);
+        psxCpu->Reset();
+    }
+    EXPECT_LE(runBlock(0x80100000), 2 * longestBlock); // Empty memory.
+}
+
+TEST_F(Recompiler, CodeWithoutSlotsIsInterpretedUntilItReturns) {
+    place(0x1f800000, {addiu(v0, v0, 1), slti(t0, v0, 5), bne(t0, zero, -3u), nop, jr(ra), nop});
+    place(programStart,
+          {lui(t0, 0x1f80), jalr(ra, t0), nop, beq(zero, zero, -1u), addu(v1, v0, v0)});
+    psxRegs->pc = programStart;
+    runFrames(1);
+    EXPECT_EQ(gpr(v1), 10u);
+    EXPECT_NE(*translationSlot(programStart + 12), 0u);
+}
+
+TEST_F(Recompiler, ADelaySlotSeesTheLinkAndMayReplaceIt) {
+    gpr(a0) = -1u;
+    for (const u32 call : {jal(programStart + 0x40), bgezal(zero, 15), bltzal(a0, 15)}) {
+        gpr(ra) = 0;
+        EXPECT_EQ(runBlock({call, addiu(ra, ra, 4)}), 4u);
+        EXPECT_EQ(gpr(ra), programStart + 12);
+        EXPECT_EQ(psxRegs->pc, programStart + 0x40);
+    }
+}
+
+TEST_F(Recompiler, ASystemCallInADelaySlotIsChargedOnce) {
+    Config.hleBios = 0;
+    psxRegs->cp0[cop0::status] = 0;
+    EXPECT_EQ(runBlock({nop, j(elsewhere), syscall_}), 6u);
+    EXPECT_EQ(psxRegs->pc, elsewhere);
+    EXPECT_EQ(psxRegs->cp0[cop0::epc], programStart + 4);
+    EXPECT_EQ(psxRegs->cp0[cop0::cause], causeInDelaySlot | causeSyscall);
+
+    // Behind a branch that is not taken it is an ordinary one.
+    const u32 upToTheBranch = runBlock({nop, bltz(zero, 9), syscall_});
+    EXPECT_EQ(upToTheBranch + runBlock(psxRegs->pc), 6u);
+    EXPECT_EQ(psxRegs->pc, 0x80000080);
+    EXPECT_EQ(psxRegs->cp0[cop0::epc], programStart + 8);
+    EXPECT_EQ(psxRegs->cp0[cop0::cause], causeSyscall);
+}
+
+TEST_F(Recompiler, ATrapRunsItsHandlerAndEndsTheBlock) {
+    // The kernel's abs(), which returns to ra.
+    const Code arguments = {addiu(a0, zero, -5u), addiu(t1, zero, 0x0e), li(ra, elsewhere)};
+    EXPECT_EQ(runBlock({arguments, trap(1)}), 10u);
+    EXPECT_EQ(gpr(v0), 5u);
+    EXPECT_EQ(psxRegs->pc, elsewhere);
+
+    gpr(v0) = 0;
+    EXPECT_EQ(runBlock({arguments, j(elsewhere + 8), trap(1)}), 12u);
+    EXPECT_EQ(gpr(v0), 5u);
+    EXPECT_EQ(psxRegs->pc, elsewhere + 8);
+}
+
+TEST_F(Recompiler, ABiosRunsToItsShellAndCanBeRunAgain) {
+    // The ROM installs a shell and calls it through a mirror, which is not the end of the run.
+    // Entered again from the shell, its first block loops for ever.
+    const Code shell = {addiu(v0, v0, 1), jr(ra), nop};
+    Code rom = {bne(s1, zero, -1u), addiu(s2, s2, 1), li(s0, biosShellEntry)};
+    for (u32 i = 0; i < shell.size(); ++i)
+        rom += {li(t0, shell[i]), sw(t0, 4 * i, s0)};
+    rom += {lui(t0, 0xa003), jalr(ra, t0), addiu(s1, zero, 1), jr(s0), lui(ra, 0xbfc0)};
+    writeFile(std::string(Config.biosDir) + Config.biosName,
+              {reinterpret_cast<const u8*>(rom.data()), 4 * rom.size()});
+    Config.hleBios = 0;
+
+    psxReset();
+    EXPECT_EQ(psxRegs->pc, biosShellEntry);
+    EXPECT_EQ(gpr(v0), 1u);
+
+    runFrames(2);
+    EXPECT_EQ(gpr(v0), 2u);
+    EXPECT_GT(gpr(s2), 250000u);
+
+    // Now with every block of the run translated already, the shell's too.
+    ASSERT_NE(*translationSlot(biosShellEntry), 0u);
+    psxRegs->pc = resetVector + 4 * static_cast<u32>(rom.size() - 2);
+    psxExecuteBios();
+    EXPECT_EQ(gpr(v0), 2u);
+}
