@@ -27,16 +27,26 @@ u32 load(u32 address) {
     return static_cast<u32>(peekGuest<T>(address));
 }
 
+// Out of line, so that a store to RAM saves no registers for it.
+template <typename T, auto writeRegister>
+[[gnu::noinline]] void storeOutsideRam(u32 address, u32 value) {
+    if (isIoRegister(address))
+        writeRegister(alignDown<T>(address), static_cast<T>(value));
+    else if (u8* const page = psxMemWLUT[pageOf(address)])
+        alignedAt<T>(page + pageOffset<T>(address)) = static_cast<T>(value);
+    else if constexpr (sizeof(T) == 4)
+        psxMemWrite32_error(address, value);
+}
+
 template <typename T, auto writeRegister>
 void store(u32 address, u32 value) {
-    if (isIoRegister(address)) [[unlikely]] {
-        writeRegister(alignDown<T>(address), static_cast<T>(value));
-    } else if (u8* const page = psxMemWLUT[pageOf(address)]) [[likely]] {
-        alignedAt<T>(page + pageOffset<T>(address)) = static_cast<T>(value);
-        dropTranslation(address);
-    } else if constexpr (sizeof(T) == 4) {
-        psxMemWrite32_error(address, value);
-    }
+    // Every writable page but RAM's has some of these bits in its address.
+    constexpr u32 beyondRam = hardwarePage << 16;
+    u8* const page = psxMemWLUT[pageOf(address)];
+    if (!page || (address & beyondRam)) [[unlikely]]
+        return storeOutsideRam<T, writeRegister>(address, value);
+    alignedAt<T>(page + pageOffset<T>(address)) = static_cast<T>(value);
+    ramTranslationSlot(address) = 0;
 }
 
 } // namespace

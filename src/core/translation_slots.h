@@ -18,6 +18,11 @@ inline u32* translationSlot(u32 address) {
     return slots ? slots + pageOffset(address) / 4 : nullptr;
 }
 
+// The same without the page table, for an address in any mirror of RAM.
+inline u32& ramTranslationSlot(u32 address) {
+    return recRAM[address % ramSize / 4];
+}
+
 inline void dropTranslation(u32 address) {
     if (u32* const slots = psxRecLUT[pageOf(address)])
         slots[pageOffset(address) / 4] = 0;
