@@ -11,7 +11,7 @@ namespace {
 
 // No program runs this far without a branch, but a guest lost in empty memory does. Its block is
 // ended all the same, so that time passes and the user keeps control.
-constexpr u32 longestBlock = ramSize / 4;
+constexpr u32 longestBlock = pageSize / 4;
 
 // One stay in the interpreter. A callback starts another in the middle of an instruction, whose
 // branch must go on undisturbed afterwards.
