@@ -93,6 +93,8 @@ void NEWGPU_writeStatus(u32 word) {
 }
 
 int NEWGPU_init() {
+    // The game before may have been left in the middle of a command or a transfer.
+    abandonCommand();
     gpuReset();
     xInit();
     return 0;
