@@ -1,0 +1,96 @@
+#include "bus/accessors.h"
+#include "core/translation_slots.h"
+#include "machine/machine.h"
+#include "support/machine_test.h"
+
+#include <algorithm>
+
+using Accessors = MachineTest;
+
+TEST_F(Accessors, RamAppearsInEveryMirror) {
+    psxMemWrite32(0x00001000, 0x12345678);
+    for (const u32 mirror : {0x00201000u, 0x00601000u, 0x80001000u, 0xa0001000u, 0x80601000u})
+        EXPECT_EQ(psxMemRead32(mirror), 0x12345678u) << std::hex << mirror;
+}
+
+TEST_F(Accessors, OnlyWritableMemoryKeepsAStore) {
+    const struct {
+        u32 address;
+        bool kept;
+    } cases[] = {
+        {0x1f000000, true},  {0x1f800010, true},  {0x1f802000, true},  {0xbfc70000, false},
+        {0x1fc00000, false}, {0x9fc00000, false}, {0xbf801070, false}, {0x00800000, false},
+    };
+    for (const auto [address, kept] : cases) {
+        psxMemWrite32(address, 0x11111111);
+        psxMemWrite16(address, 0x2222);
+        psxMemWrite8(address, 0x83);
+        EXPECT_EQ(psxMemRead32(address), kept ? 0x11112283 : 0u) << std::hex << address;
+        EXPECT_EQ(psxMemReadS8(address), kept ? 0xffffff83 : 0u) << std::hex << address;
+    }
+}
+
+TEST_F(Accessors, MisalignedAccessesAreAlignedDown) {
+    for (const u32 word : {0x801ffffcu, 0x1f80fffcu}) {
+        psxMemWrite32(word + 3, 0x11223344);
+        psxMemWrite16(word + 3, 0x8899);
+        EXPECT_EQ(psxMemRead32(word + 1), 0x88993344u);
+        EXPECT_EQ(psxMemRead16(word + 1), 0x3344u);
+        EXPECT_EQ(psxMemReadS16(word + 3), 0xffff8899u);
+    }
+}
+
+TEST_F(Accessors, AStoreDropsTheTranslationOfItsWordAlone) {
+    mapTranslationSlots();
+    for (const auto store : {psxMemWrite8, psxMemWrite16, psxMemWrite32}) {
+        recRAM.fill(1);
+        store(0xa0210006, 0);
+        store(0x1f000000, 0);
+        store(0x1f800000, 0);
+        EXPECT_EQ(*translationSlot(0x80010004), 0u);
+        EXPECT_EQ(std::ranges::count(recRAM, 0), 1);
+    }
+}
+
+TEST_F(Accessors, IsolatedRamLosesTranslationsButKeepsItsContents) {
+    mapTranslationSlots();
+    psxMemWrite32(0x80010000, 7);
+    recRAM.fill(1);
+
+    psxMemWrite32(0xfffe0130, 0x804);
+    psxMemWrite32(0xfffe0130, 0x1234);
+    psxMemWrite16(0x80010000, 8);
+    EXPECT_EQ(*translationSlot(0x80010000), 1u);
+    psxMemWrite32(0x80010000, 9);
+    psxMemWrite32(0x1f800000, 9);
+    EXPECT_EQ(*translationSlot(0x80010000), 0u);
+    EXPECT_EQ(psxMemRead32(0x80010000), 7u);
+    EXPECT_EQ(psxMemRead32(0x1f800000), 9u);
+
+    psxMemWrite32(0xfffe0130, 0x1e988);
+    psxMemWrite32(0x80010000, 10);
+    EXPECT_EQ(psxMemRead32(0x80010000), 10u);
+}
+
+TEST_F(Accessors, IsolationDoesNotOutliveAGame) {
+    psxMemWrite32(0xfffe0130, 0x800);
+    psxShutdown();
+    ASSERT_EQ(psxInit(), 0);
+    EXPECT_TRUE(mem_writeok);
+    psxMemWrite32(0x80010000, 1);
+    EXPECT_EQ(psxMemRead32(0x80010000), 1u);
+}
+
+TEST_F(Accessors, BulkAccessEndsWithItsRegion) {
+    const struct {
+        u32 address;
+        std::size_t readable, writable;
+    } cases[] = {
+        {0x80000000, 0x200000, 0x200000}, {0xa03ffff0, 16, 16},     {0x1f00fff0, 16, 16},
+        {0x1f800000, 0x10000, 0x10000},   {0xbfc6fff0, 0x10010, 0}, {0x4000fff0, 16, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(guestReadable(c.address).size(), c.readable) << std::hex << c.address;
+        EXPECT_EQ(guestWritable(c.address).size(), c.writable) << std::hex << c.address;
+    }
+}

@@ -1,0 +1,118 @@
+#include "bus/accessors.h"
+#include "core/cpu_core.h"
+#include "core/dma.h"
+#include "gpu/gpu.h"
+#include "support/machine_test.h"
+
+#include <algorithm>
+
+using namespace mips;
+
+namespace {
+
+using Range = std::pair<u32, u32>;
+std::vector<Range> cleared;
+std::vector<u32> sentToGpu;
+
+class Dma : public MachineTest {
+protected:
+    Dma() {
+        static CpuCoreInterface spy = *psxCpu;
+        spy.Clear = [](u32 address, u32 words) { cleared.emplace_back(address, words); };
+        psxCpu = &spy;
+        GPU_writeDataMem = [](const u32* source, s32 words) {
+            sentToGpu.assign(source, source + words);
+        };
+        GPU_readDataMem = [](u32* destination, s32 words) { std::fill_n(destination, words, 7); };
+        psxMemWrite32(io::dmaControl, 0x08888888);
+    }
+
+    static void start(DmaChannel channel, u32 madr, u32 bcr, u32 chcr) {
+        psxMemWrite32(io::madr(channel), madr);
+        psxMemWrite32(io::bcr(channel), bcr);
+        psxMemWrite32(io::chcr(channel), chcr);
+    }
+};
+
+} // namespace
+
+TEST_F(Dma, AGuestClearsAnOrderingTableAndSeesTheInterrupt) {
+    ASSERT_TRUE(run({lui(s0, 0x1f80), li(t0, 1 << 22), sw(t0, 0x10f4, s0), //
+                     li(t0, 0x80100010), sw(t0, 0x10e0, s0), li(t0, 4), sw(t0, 0x10e4, s0),
+                     li(t0, 0x11000002), sw(t0, 0x10e8, s0), //
+                     lw(v0, 0x10e8, s0), lw(v1, 0x10f4, s0), lw(a0, 0x1070, s0)}));
+    const auto table = guestReadable<u32>(0x80100000, 6);
+    EXPECT_EQ(std::vector(table.begin(), table.end()),
+              (std::vector<u32>{0, 0xffffff, 0x100004, 0x100008, 0x10000c, 0}));
+    EXPECT_EQ(gpr(v0), 0x10000002u);
+    EXPECT_EQ(gpr(v1), 0x40400000u);
+    EXPECT_EQ(gpr(a0), 0x208u);
+    EXPECT_TRUE(cleared.empty());
+}
+
+TEST_F(Dma, AnOrderingTableStopsAtTheStartOfItsRegion) {
+    for (const u32 base : {0x80200000u, 0x1f000000u}) {
+        start(DmaChannel::orderingTable, base + 8, 0xffffffff, 0x11000002);
+        EXPECT_EQ(psxMemRead32(base), 0xffffffu);
+        EXPECT_EQ(psxMemRead32(base + 8), (base + 4) & 0xffffff);
+    }
+    start(DmaChannel::orderingTable, 0x80100000, 0, 0x11000002);
+    EXPECT_EQ(psxMemRead32(0x80100000), 0u);
+    EXPECT_EQ(psxMemRead32(0x801ffffc), 0u);
+}
+
+TEST_F(Dma, GpuBlocksMoveBothWaysAndEndWithRam) {
+    place(0x801ffff4, {1, 2, 3});
+    start(DmaChannel::gpu, 0x801ffff6, 0x00020001, chcrBlocksFromRam);
+    EXPECT_EQ(sentToGpu, (std::vector<u32>{1, 2}));
+    start(DmaChannel::gpu, 0x801ffff4, 0xffffffff, chcrBlocksFromRam);
+    EXPECT_EQ(sentToGpu, (std::vector<u32>{1, 2, 3}));
+    EXPECT_TRUE(cleared.empty());
+
+    start(DmaChannel::gpu, 0x801ffff8, 0x00100010, chcrBlocksToRam);
+    EXPECT_EQ(psxMemRead32(0x801ffffc), 7u);
+    EXPECT_EQ(cleared, (std::vector<Range>{{0x801ffff8, 2}}));
+    EXPECT_EQ(CHCR(DmaChannel::gpu), 0u);
+}
+
+TEST_F(Dma, SoundRamTakesAndReturnsBlocks) {
+    place(0x80100000, {0x11112222, 0x33334444, 0x55556666});
+    psxMemWrite16(0x1f801da6, 0x200);
+    start(DmaChannel::spu, 0x80100000, 0x00010003, chcrBlocksFromRam);
+    psxMemWrite16(0x1f801da6, 0x200);
+    start(DmaChannel::spu, 0x80110000, 0x00020001, chcrBlocksToRam);
+    EXPECT_EQ(psxMemRead32(0x80110004), 0x33334444u);
+    EXPECT_EQ(psxMemRead32(0x80110008), 0u);
+    EXPECT_EQ(cleared, (std::vector<Range>{{0x80110000, 2}}));
+}
+
+TEST_F(Dma, TheRomAndUnmappedPagesAreNeverWrittenButTheChannelCompletes) {
+    for (const u32 address : {0xbfc70010u, 0x40000010u}) {
+        for (const auto& [channel, chcr] : {std::pair{DmaChannel::gpu, chcrBlocksToRam},
+                                            {DmaChannel::spu, chcrBlocksToRam},
+                                            {DmaChannel::orderingTable, 0x11000002}}) {
+            start(channel, address, 0x00010004, chcr);
+            EXPECT_EQ(psxMemRead32(address), 0u);
+            EXPECT_FALSE(CHCR(channel) & chcrBusy);
+        }
+    }
+}
+
+TEST_F(Dma, AChannelThatIsNotEnabledStaysBusyAndIgnoresWordStores) {
+    psxMemWrite32(io::dmaControl, 0);
+    start(DmaChannel::orderingTable, 0x80100000, 1, 0x11000002);
+    psxMemWrite32(io::dmaControl, 0x08000000);
+    start(DmaChannel::orderingTable, 0x80100000, 1, 0x11000002);
+    EXPECT_EQ(psxMemRead32(0x80100000), 0u);
+
+    psxMemWrite8(io::chcr(DmaChannel::orderingTable) + 3, 0);
+    start(DmaChannel::orderingTable, 0x80100000, 1, 0x11000002);
+    EXPECT_EQ(psxMemRead32(0x80100000), 0xffffffu);
+    EXPECT_EQ(I_STAT() & irqBit(Irq::dma), 0u);
+}
+
+TEST_F(Dma, WritingAFlagAcknowledgesIt) {
+    DICR() = 0x44000000;
+    psxMemWrite32(io::dmaInterrupt, 0x05040000);
+    EXPECT_EQ(DICR(), 0x40040000u);
+}

@@ -1,0 +1,98 @@
+#include "bus/accessors.h"
+#include "bus/exceptions.h"
+#include "bus/scheduler.h"
+#include "common/config.h"
+#include "core/interrupts.h"
+#include "platform/messages.h"
+#include "support/machine_test.h"
+
+using namespace mips;
+
+namespace {
+
+u32& cp0(u32 number) {
+    return psxRegs->cp0[number];
+}
+
+// Exceptions go to the guest's vector, as under a BIOS image.
+class Interrupts : public EachCoreTest {
+protected:
+    Interrupts() { Config.hleBios = 0; }
+};
+
+} // namespace
+
+RUN_ON_EACH_CORE(Interrupts);
+
+TEST_P(Interrupts, AnAcknowledgeKeepsWhatIsWrittenAndUnmasked) {
+    EXPECT_EQ(psxMemRead32(io::interruptStatus), 0x200u);
+    for (const auto& [mask, left] : {std::pair{0x205u, 0x204u}, {0x005u, 0x004u}}) {
+        I_STAT() = 0x0f;
+        I_MASK() = mask;
+        psxMemWrite32(io::interruptStatus, 0xfffffffe);
+        EXPECT_EQ(I_STAT(), left);
+    }
+    I_STAT() = 0x10001;
+    psxMemWrite16(io::interruptStatus, 0);
+    EXPECT_EQ(I_STAT(), 0x10000u);
+    EXPECT_EQ(psxRegs->eventFlags, 0u);
+}
+
+TEST_P(Interrupts, AnExceptionRecordsWhereAndWhy) {
+    const struct {
+        u32 status, inDelaySlot, cause, epc, vector, newStatus;
+    } cases[] = {
+        {0x10900001, 0, 0x20, 0x80010010, 0x80000080, 0x10900004},
+        {0x0040003f, 0, 0x20, 0x80010010, 0xbfc00180, 0x0040003c},
+        {0x00000003, 1, 0x80000020, 0x8001000c, 0x80000080, 0x0000000c},
+    };
+    for (const auto& c : cases) {
+        psxRegs->pc = 0x80010010;
+        cp0(cop0::status) = c.status;
+        EXPECT_EQ(psxException(0x20, c.inDelaySlot), c.vector);
+        EXPECT_EQ(cp0(cop0::cause), c.cause);
+        EXPECT_EQ(cp0(cop0::epc), c.epc);
+        EXPECT_EQ(cp0(cop0::status), c.newStatus);
+    }
+    EXPECT_STREQ(__sysmsg, "bd set!!!\n");
+}
+
+TEST_P(Interrupts, ARefusedInterruptWaitsForTheNextRequest) {
+    psxRegs->pc = programStart;
+    I_MASK() = 1;
+    cp0(cop0::status) = 0x001;
+    raiseInterrupt(Irq::verticalBlank);
+    update_hw(1);
+    cp0(cop0::status) = 0x401;
+    update_hw(1);
+    EXPECT_EQ(psxRegs->pc, programStart);
+
+    psxMemWrite16(io::interruptMask, 1);
+    update_hw(1);
+    EXPECT_EQ(psxRegs->pc, 0x80000080u);
+    EXPECT_EQ(cp0(cop0::cause), 0x400u);
+    EXPECT_EQ(cp0(cop0::epc), programStart);
+}
+
+TEST_P(Interrupts, OnlyAGteCommandAtEpcLosesItsCommandBit) {
+    for (const auto& [before, after] : {std::pair{0x4a180001u, 0x48180001u},
+                                        {0x4b000000u, 0x49000000u},
+                                        {0x4e000000u, 0x4e000000u}}) {
+        place(programStart, before);
+        psxRegs->pc = programStart;
+        psxException(0x400, 0);
+        EXPECT_EQ(psxMemRead32(programStart), after);
+    }
+}
+
+TEST_P(Interrupts, AGuestCountsTimerInterruptsForOneFrame) {
+    // The handler counts counter 2's interrupts in s1 and frames in s2.
+    place(0x80, {lw(k0, 0x1070, s0), sw(zero, 0x1070, s0), andi(k1, k0, 1), addu(s2, s2, k1),
+                 srl(k0, k0, 6), andi(k0, k0, 1), addu(s1, s1, k0), mfc0(k0, cop0::epc), nop,
+                 jr(k0), rfe});
+    ASSERT_TRUE(run({lui(s0, 0x1f80), li(t0, 50000), sh(t0, 0x1128, s0), li(t0, 0x58),
+                     sh(t0, 0x1124, s0), li(t0, 0x41), sw(t0, 0x1074, s0), li(t0, 0x401),
+                     mtc0(t0, cop0::status), beq(s2, zero, -1), nop}));
+    EXPECT_EQ(gpr(s1), 564480u / 50000);
+    EXPECT_EQ(gpr(s2), 1u);
+}

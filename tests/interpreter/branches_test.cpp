@@ -1,0 +1,162 @@
+#include "bus/accessors.h"
+#include "bus/root_counters.h"
+#include "common/config.h"
+#include "interpreter/interpreter.h"
+#include "support/machine_test.h"
+
+using namespace mips;
+
+namespace {
+
+using Branches = MachineTest;
+
+constexpr u32 data = 0x100;
+
+// Counter 1 counts the cycles that update_hw has been told of.
+u32 cyclesTold() {
+    return psxMemRead16(io::counterCount(1));
+}
+
+} // namespace
+
+TEST_F(Branches, TestTheirConditionsAndLinkOnlyWhenTaken) {
+    const struct {
+        u32 word;
+        bool taken[3]; // With a0 at -1, 0 and 1.
+        bool links;
+    } cases[] = {
+        {beq(a0, zero, 2), {0, 1, 0}, false},     {bne(a0, zero, 2), {1, 0, 1}, false},
+        {blez(a0, 2), {1, 1, 0}, false},          {bgtz(a0, 2), {0, 0, 1}, false},
+        {bltz(a0, 2), {1, 0, 0}, false},          {bgez(a0, 2), {0, 1, 1}, false},
+        {bltzal(a0, 2), {1, 0, 0}, true},         {bgezal(a0, 2), {0, 1, 1}, true},
+        {j(programStart + 12), {1, 1, 1}, false}, {jal(programStart + 12), {1, 1, 1}, true},
+    };
+    for (const auto& c : cases) {
+        for (u32 i = 0; i < 3; ++i) {
+            gpr(a0) = i - 1;
+            gpr(v0) = gpr(ra) = 0;
+            ASSERT_TRUE(run({c.word, addiu(v1, ra, 1), addiu(v0, zero, 1)}));
+            EXPECT_EQ(gpr(v0), !c.taken[i]) << std::hex << c.word << ' ' << i;
+            EXPECT_EQ(gpr(v1), (c.links && c.taken[i] ? programStart + 8 : 0) + 1) << c.word;
+        }
+    }
+}
+
+TEST_F(Branches, JalrReadsItsTargetBeforeItLinks) {
+    ASSERT_TRUE(run({li(a0, programStart + 20), jalr(a0, a0), nop, addiu(v0, zero, 1)}));
+    EXPECT_EQ(gpr(v0), 0u);
+    EXPECT_EQ(gpr(a0), programStart + 16);
+}
+
+TEST_F(Branches, ALoadInTheDelaySlotArrivesOneInstructionLate) {
+    const struct {
+        u32 load, target, v0, v1;
+    } cases[] = {
+        {lw(v0, data, zero), addiu(v1, v0, 1), 0x11223344, 6},
+        {lw(v0, data, zero), addiu(v0, v0, 1), 6, 0},
+        {lw(v0, data, zero), lui(v0, 0x1234), 0x12340000, 0},
+        {lw(v0, data, zero), mfc2(v0, 0), 0, 0},
+        {lwr(v0, data + 1, zero), lwl(v0, data + 4, zero), 0x88112233, 0},
+        {mfc0(v0, cop0::prid), addiu(v1, v0, 1), 2, 6},
+    };
+    place(data, {0x11223344, 0x55667788});
+    for (const auto& c : cases) {
+        gpr(v0) = 5;
+        gpr(v1) = psxRegs->cycle = 0;
+        ASSERT_TRUE(run({beq(zero, zero, 1), c.load, c.target, nop}));
+        EXPECT_EQ(gpr(v0), c.v0) << std::hex << c.target;
+        EXPECT_EQ(gpr(v1), c.v1) << std::hex << c.target;
+        EXPECT_EQ(psxRegs->cycle, 6u);
+    }
+}
+
+TEST_F(Branches, AGteLoadInTheDelaySlotIsNeverDropped) {
+    place(data, 0x11223344);
+    ASSERT_TRUE(run({beq(zero, zero, 1), lwc2(2, data, zero), addiu(v0, v0, 1)}));
+    EXPECT_EQ(psxRegs->cp2Data[2], 0x11223344u);
+}
+
+TEST_F(Branches, ALoopThatPollsInItsDelaySlotEnds) {
+    place(data, 1);
+    EXPECT_TRUE(run({beq(v0, zero, -1), lw(v0, data, zero)}));
+}
+
+TEST_F(Branches, AnEndlessChainOfBranchesInDelaySlotsKeepsTheStackSmall) {
+    for (u32 address = 0; address < ramSize; address += 4)
+        place(address, j(programStart));
+    psxRegs->pc = programStart;
+    runFrames(1);
+    EXPECT_EQ(psxRegs->pc, programStart);
+}
+
+TEST_F(Branches, AGuestLostInEmptyMemoryStillEndsFrames) {
+    psxRegs->pc = 0x40000000;
+    runFrames(1);
+    EXPECT_LT(psxRegs->pc, 0x41000000u);
+}
+
+TEST_F(Branches, ASyscallInADelaySlotGoesOnAtTheTarget) {
+    Config.hleBios = 0;
+    ASSERT_TRUE(run({beq(zero, zero, 2), syscall_, addiu(v0, zero, 1)}));
+    EXPECT_EQ(gpr(v0), 0u);
+    EXPECT_EQ(psxRegs->cp0[cop0::cause], 0x80000020u);
+    EXPECT_EQ(psxRegs->cp0[cop0::epc], programStart);
+}
+
+TEST_F(Branches, CyclesCountedElsewhereAreNotToldAgain) {
+    ASSERT_TRUE(run({nop, nop, nop}));
+    psxRegs->cycle += 1000;
+    ASSERT_TRUE(run({nop, nop, nop}));
+    EXPECT_EQ(cyclesTold(), 10u);
+}
+
+TEST_F(Branches, ACallbackCallsTheKernelAndEveryCycleIsToldOnce) {
+    const auto callB0 = [](u32 number) { return Code{jal(0xb0), addiu(t1, zero, number)}; };
+    constexpr u32 handler = 0x80020000;
+    // The handler asks for abs(-7).
+    place(handler, {addu(s1, ra, zero), addiu(a0, zero, -7), jal(0xa0), addiu(t1, zero, 0x0e),
+                    jr(s1), addu(s2, v0, zero)});
+    const Code event = {li(a0, 0xf3000001), li(a1, 1)};
+    ASSERT_TRUE(run({event, li(a2, 0x1000), li(a3, handler), callB0(0x08), addu(a0, v0, zero),
+                     callB0(0x0c), event, callB0(0x07)}));
+    EXPECT_EQ(gpr(s2), 7u);
+    EXPECT_EQ(cyclesTold(), psxRegs->cycle);
+}
+
+TEST_F(Branches, ExecuteHleStopsBeforeTheReturnAddressEvenWithoutAJump) {
+    place(callbackReturn - 4, {addiu(v0, zero, 1), addiu(v0, zero, 2)});
+    psxRegs->pc = callbackReturn - 4;
+    intExecuteHLE();
+    EXPECT_EQ(gpr(v0), 1u);
+}
+
+TEST(LoadDelay, ClassifiesTheUseOfARegister) {
+    const struct {
+        u32 r, word;
+        int use;
+    } cases[] = {
+        {0, nop, 0},
+        {a1, sll(a1, a1, 1), 1},
+        {a1, rType(Funct::sll, a1, v0, v0), 0},
+        {a1, subu(v0, v1, a1), 2},
+        {a1, jalr(a1, v0), 3},
+        {a1, mflo(a1), 3},
+        {a1, divu(v0, a1), 2},
+        {a1, bgezal(a1, 0), 2},
+        {ra, bgezal(a1, 0), 0},
+        {a1, iType(Op::regimm, a1, 2, 0), 0},
+        {ra, jal(0), 3},
+        {ra, j(0x0fffffff), 0},
+        {a1, lw(a1, 0, a1), 1},
+        {a1, lwl(a1, 0, a1), 3},
+        {a1, lwr(v0, 0, a1), 2},
+        {a1, sw(a1, 0, a2), 2},
+        {a1, mtc0(a1, 12), 2},
+        {a1, cfc2(a1, 0), 3},
+        {a1, mfc2(a1, 0) | 1, 0},
+        {a1, lwc2(a1, 0, v0), 0},
+        {a1, swc2(0, 0, a1), 2},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(psxTestLoadDelay(c.r, c.word), c.use) << std::hex << c.word;
+}

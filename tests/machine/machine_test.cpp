@@ -1,0 +1,33 @@
+#include "machine/machine.h"
+
+#include "bus/accessors.h"
+#include "common/config.h"
+#include "support/machine_test.h"
+
+#include <cstring>
+
+using Machine = MachineTest;
+
+TEST_F(Machine, AResetLeavesNothingOfTheGameBefore) {
+    std::memset(psxRegs, 0xff, sizeof *psxRegs);
+    for (const u32 address : {0x80100000u, 0x1f000000u, 0x1f800000u})
+        psxMemWrite32(address, 1);
+
+    psxReset();
+
+    CpuRegisterFile expected = {};
+    expected.pc = 0xbfc00000;
+    expected.cp0[12] = 0x10900000;
+    expected.cp0[15] = 2;
+    EXPECT_EQ(std::memcmp(psxRegs, &expected, sizeof expected), 0);
+    for (const u32 address : {0x80100000u, 0x1f000000u, 0x1f800000u})
+        EXPECT_EQ(psxMemRead32(address), 0u);
+}
+
+TEST_F(Machine, TheRecompilerIsTheCoreWhereThereIsOne) {
+    const CpuCoreInterface* interpreter = psxCpu;
+    psxShutdown();
+    Config.useInterpreter = 0;
+    ASSERT_EQ(psxInit(), 0);
+    EXPECT_EQ(psxCpu != interpreter, hostHasRecompiler);
+}

@@ -1,0 +1,159 @@
+#include "machine/state_file.h"
+
+#include "bus/accessors.h"
+#include "bus/root_counters.h"
+#include "bus/scheduler.h"
+#include "gpu/gpu.h"
+#include "machine/machine.h"
+#include "support/machine_test.h"
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+namespace {
+
+constexpr std::size_t streamSize = 3830976;
+constexpr std::size_t ramAt = 36896, pageAt = 2658336, registersAt = 2723872, gpuAt = 2724808,
+                      spuLengthAt = 3774416, countersAt = 3822272;
+
+class StateFile : public MachineTest {
+protected:
+    const std::string path = folder / "game.svs";
+
+    Bytes inflated() const {
+        Bytes stream(2 * streamSize);
+        gzFile file = gzopen(path.c_str(), "rb");
+        stream.resize(gzread(file, stream.data(), static_cast<unsigned>(stream.size())));
+        gzclose(file);
+        return stream;
+    }
+
+    int load(const Bytes& stream) const {
+        gzFile file = gzopen(path.c_str(), "wb1");
+        gzwrite(file, stream.data(), static_cast<unsigned>(stream.size()));
+        gzclose(file);
+        return LoadState(path.c_str());
+    }
+
+    // Saves in a child process that has been put in a bad spot; returns its wait status.
+    int saveWhile(void (*sabotage)()) const {
+        if (fork() == 0) {
+            sabotage();
+            _exit(SaveState(path.c_str()) == -1 ? 0 : 1);
+        }
+        int status = 0;
+        wait(&status);
+        return status;
+    }
+};
+
+void limitFileSize() {
+    const rlimit limit = {1000, 1000};
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+} // namespace
+
+TEST_F(StateFile, HoldsEachPieceAtItsPlaceAndPutsItBack) {
+    psxMemWrite32(0x80100000, 0x11111111);
+    psxMemWrite32(0x1f800010, 0x22222222);
+    for (const u32 word : {0xa0000000u, 0u, 0x00010002u, 0x33333333u})
+        GPU_writeData(word);
+    for (u32 counter = 0; counter < 3; ++counter) {
+        psxMemWrite16(io::counterMode(counter), 8);
+        psxMemWrite16(io::counterTarget(counter), 0x500 + counter);
+    }
+    update_hw(40);
+    update_hw(40);
+    psxRegs->reserved1[35] = 0x44444444;
+
+    ASSERT_EQ(SaveState(path.c_str()), 0);
+    const Bytes stream = inflated();
+    ASSERT_EQ(stream.size(), streamSize);
+    EXPECT_STREQ(reinterpret_cast<const char*>(stream.data()), "PSX STATE");
+    const std::pair<std::size_t, u32> words[] = {
+        {ramAt + 0x100000, 0x11111111},
+        {pageAt + 0x10, 0x22222222},
+        {pageAt + 0x1110, 80},
+        {gpuAt, 1},
+        {gpuAt + 1032, 0x33333333},
+        {spuLengthAt, 0},
+        {countersAt, 0x500},
+        {registersAt + 932, 0x44444444},
+    };
+    for (const auto& [offset, value] : words)
+        EXPECT_EQ(loadUnaligned<u32>(&stream[offset]), value) << offset;
+
+    psxReset();
+    for (const u32 word : {0xa0000000u, 0u, 0x00010002u, 0u})
+        GPU_writeData(word);
+    ASSERT_EQ(CheckState(path.c_str()), 0);
+    ASSERT_EQ(LoadState(path.c_str()), 0);
+    EXPECT_EQ(psxCounters.target[1], 0x501u);
+    EXPECT_EQ(psxCounters.target[2], 0x502u);
+    ASSERT_EQ(SaveState(path.c_str()), 0);
+    EXPECT_TRUE(inflated() == stream);
+}
+
+TEST_F(StateFile, AForeignSpuPieceIsSteppedOverWithinReason) {
+    ASSERT_EQ(SaveState(path.c_str()), 0);
+    Bytes stream = inflated();
+    storeUnaligned<u32>(&stream[countersAt], 0x1234);
+    storeUnaligned<u32>(&stream[spuLengthAt], 5);
+    stream.insert(stream.begin() + spuLengthAt + 4, 5, 0xff);
+    stream[20] = 1; // Only the header's text counts.
+    EXPECT_EQ(load(stream), 0);
+    EXPECT_EQ(psxCounters.target[0], 0x1234u);
+
+    storeUnaligned<u32>(&stream[spuLengthAt], 0xffffffff);
+    EXPECT_EQ(load(stream), -1);
+}
+
+TEST_F(StateFile, ADamagedFileIsRefused) {
+    EXPECT_EQ(LoadState(path.c_str()), -1);
+    ASSERT_EQ(SaveState(path.c_str()), 0);
+    const Bytes file = readFile(path);
+    const Bytes stream = inflated();
+
+    for (const std::size_t length : {std::size_t{9}, ramAt + 5, streamSize - 1})
+        EXPECT_EQ(load({stream.begin(), stream.begin() + length}), -1) << length;
+    EXPECT_EQ(load(Bytes(streamSize, 'P')), -1);
+    EXPECT_EQ(CheckState(path.c_str()), -1);
+
+    writeFile(path, std::span(file).first(file.size() - 4));
+    EXPECT_EQ(LoadState(path.c_str()), -1) << "the trailer is cut";
+    Bytes wrongChecksum = file;
+    wrongChecksum[file.size() - 8] ^= 1;
+    writeFile(path, wrongChecksum);
+    EXPECT_EQ(LoadState(path.c_str()), -1) << "the checksum is wrong";
+}
+
+TEST_F(StateFile, ASaveThatFailsOrIsKilledLeavesTheEarlierFileWhole) {
+    ASSERT_EQ(SaveState(path.c_str()), 0);
+    const Bytes earlier = readFile(path);
+    psxMemWrite32(0x80100000, 1);
+
+    const auto fullDisk = [] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        limitFileSize();
+    };
+    EXPECT_EQ(saveWhile(fullDisk), 0);
+    EXPECT_EQ(readFile(path), earlier);
+    EXPECT_NE(access((path + ".tmp").c_str(), F_OK), 0);
+
+    chmod(folder.path().c_str(), 0555);
+    const auto readOnlyFolder = [] { std::ignore = setuid(65534); }; // Root may write anywhere.
+    EXPECT_EQ(saveWhile(readOnlyFolder), 0);
+    chmod(folder.path().c_str(), 0700);
+    EXPECT_EQ(readFile(path), earlier);
+
+    const auto killedHalfWay = [] {
+        std::signal(SIGXFSZ, [](int) { raise(SIGKILL); });
+        limitFileSize();
+    };
+    EXPECT_TRUE(WIFSIGNALED(saveWhile(killedHalfWay)));
+    EXPECT_EQ(readFile(path), earlier);
+    EXPECT_EQ(SaveState(path.c_str()), 0);
+}
