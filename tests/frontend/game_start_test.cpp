@@ -1,0 +1,104 @@
+#include "common/config.h"
+#include "core/memory.h"
+#include "support/mips.h"
+#include "support/program_test.h"
+
+using namespace player;
+
+namespace {
+
+class GameStart : public ProgramTest {
+protected:
+    // For a start that must show a message and leave with a status of failure.
+    void expectFailure(const std::string& file, int x, int y, const std::string& message) {
+        const char* entry = file.ends_with(".svs") ? "LOAD GAME STATE" : "LOAD A GAME WITHOUT";
+        playToStatus(1, [&] {
+            startDemo();
+            openInGameMenu();
+            loadGame(file, entry);
+            waitForText(x, y, message);
+            awaitExit();
+        });
+    }
+};
+
+} // namespace
+
+TEST_F(GameStart, AMissingBiosImageFallsBackOnTheHighLevelBios) {
+    play([&] {
+        loadGame("demo.bin", "LOAD A GAME");
+        waitForText(0, 100, "BIOS NOT FOUND: " + folder.path());
+        waitForDemo();
+        EXPECT_EQ(Config.hleBios, 1);
+    });
+}
+
+TEST_F(GameStart, AShortBiosImageIsRunToItsShell) {
+    using namespace mips;
+    // It leaves a loop at the shell's address and jumps there.
+    const Code rom = {li(t0, biosShellEntry), li(t1, j(biosShellEntry)), sw(t1, 0, t0), jr(t0),
+                      nop};
+    writeFile(folder / "scph1001.bin", {reinterpret_cast<const u8*>(rom.data()), 4 * rom.size()});
+    play([&] {
+        startDemo();
+        openInGameMenu();
+        loadGame("demo.bin", "LOAD A GAME");
+        waitForText(120, 120, "LOADED!");
+        EXPECT_EQ(psxRegs->pc, biosShellEntry);
+        waitFrames(2);
+        EXPECT_EQ(Config.hleBios, 0);
+        EXPECT_EQ(peekGuest<u32>(resetVector + 0x40000), 0u);
+    });
+}
+
+TEST_F(GameStart, CancellingTheRequesterKeepsTheRunningKernel) {
+    play([] {
+        startDemo();
+        openInGameMenu();
+        choose("FILE OPTIONS");
+        choose("LOAD A GAME");
+        press(button::select);
+        EXPECT_EQ(Config.hleBios, 1);
+    });
+}
+
+TEST_F(GameStart, ADiscThatDoesNotBootLeavesTheProgram) {
+    writeFile(folder / "empty.bin", Bytes(2352 * 20));
+    expectFailure("empty.bin", 120, 120, "LOAD FAILED");
+}
+
+TEST_F(GameStart, AnImageThatDoesNotOpenLeavesTheProgram) {
+    writeFile(folder / "unindexed.z", Bytes(100));
+    expectFailure("unindexed.z", 0, 100, "Error Opening CDR Component");
+}
+
+TEST_F(GameStart, AStateThatDoesNotLoadLeavesTheProgram) {
+    writeFile(folder / "demo.bin-240315-0342PM.svs", Bytes(100));
+    expectFailure("demo.bin-240315-0342PM.svs", 120, 120, "LOAD SAVE FAILED");
+}
+
+TEST_F(GameStart, AStateNameThatDoesNotFitIsRefusedAndTheGameGoesOn) {
+    const std::string longName = std::string(230, 'x') + "-240315-0342PM.svs";
+    writeFile(folder / "-240315-0342PM.svs", {});
+    writeFile(folder / longName, {});
+    play([&] {
+        startDemo();
+        openInGameMenu();
+        loadGame("-240315-0342PM.svs", "LOAD GAME STATE");
+        waitForText(0, 100, "STATE FILE NAME DOES NOT NAME A GAME");
+        choose("LOAD GAME STATE");
+        pick(longName);
+        waitForText(0, 100, "STATE FILE PATH IS TOO LONG");
+        choose("BACK");
+        choose("EXIT MENU");
+        waitFrames(2);
+        EXPECT_EQ(packfile, folder / "/demo.bin");
+    });
+}
+
+TEST_F(GameStart, SixButtonsQuit) {
+    play([] {
+        startDemo();
+        awaitExit(0xfc00 | button::volumeDown | button::volumeUp);
+    });
+}
