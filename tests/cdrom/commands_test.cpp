@@ -1,0 +1,124 @@
+#include "cdrom/cdrom_test.h"
+
+namespace {
+
+using Commands = DriveTest;
+
+TEST_F(Commands, AnswerAndChangeTheDrivesStatus) {
+    // One after the other. A reply is its interrupt's type, then its bytes.
+    const struct {
+        u8 number;
+        Bytes parameters, first, second;
+    } script[] = {
+        {1, {}, {3, 0x00}, {}},
+        {15, {}, {3, 0x02, 0, 1, 1, 0, 0}, {}},
+        {8, {}, {2, 0x00}, {}},
+        {0, {}, {3, 0x02}, {}},
+        {13, {5, 9}, {3, 0x02}, {}},
+        {14, {0xa0}, {3, 0x02}, {}},
+        {15, {}, {3, 0x02, 0xa0, 5, 9, 0, 0}, {}},
+        {19, {}, {3, 0x02, 1, 1}, {}},
+        {3, {}, {3, 0x02}, {}},
+        {20, {0x01}, {3, 0x82, 0x00, 0x02, 0x00}, {}},
+        {4, {}, {2, 0x82}, {}},
+        {5, {}, {2, 0x82}, {}},
+        {7, {}, {2, 0x02}, {}},
+        {21, {}, {3, 0x02}, {2, 0x02}},
+        {22, {}, {3, 0x02}, {2, 0x02}},
+        {30, {}, {3, 0x02}, {2, 0x02}},
+        {6, {}, {3, 0x02}, {}},
+        {1, {}, {3, 0x22}, {}}, // The seek had been done.
+        {10, {}, {3, 0x02}, {2, 0x02}},
+        {2, {0, 2, 0}, {3, 0x02}, {}},
+        {27, {}, {3, 0x02}, {}},
+        {1, {}, {3, 0x62}, {}},
+        {28, {}, {3, 0x02}, {}},
+    };
+    for (const auto& step : script) {
+        SCOPED_TRACE(&step - script);
+        EXPECT_EQ(command(step.number, step.parameters), step.first);
+        if (!step.second.empty()) {
+            EXPECT_EQ(replyAfter(0x800), step.second);
+        }
+    }
+    expectSilence();
+}
+
+TEST_F(Commands, PauseIsSlowAndBusyUntilItsSecondReply) {
+    command(CdlSeekL);
+    replyAfter(0x800);
+    command(CdlReadN);
+    send(CdlPause);
+    EXPECT_EQ(in(0), 0x98);
+    EXPECT_EQ(replyAfter(0x40000), (Bytes{3, 0x22}));
+    EXPECT_EQ(in(0), 0x99);
+    EXPECT_EQ(replyAfter(0x800), (Bytes{2, 0x02}));
+    EXPECT_EQ(in(0), 0x19);
+    expectSilence();
+}
+
+TEST_F(Commands, ASecondReplyWaitsForTheAcknowledge) {
+    send(CdlSeekP);
+    for (int i = 0; i < 5; ++i)
+        pass(0x800);
+    EXPECT_EQ(in(3), 0xff);
+    EXPECT_EQ(takeReply(), (Bytes{3, 0x02}));
+    EXPECT_EQ(in(3), 0);
+    EXPECT_EQ(replyAfter(0x800), (Bytes{2, 0x02}));
+}
+
+TEST_F(Commands, ALaterCommandReplacesOneThatWaits) {
+    send(CdlReadN);
+    pass(0x700);
+    EXPECT_EQ(command(CdlStop), (Bytes{2, 0x00}));
+    expectSilence();
+}
+
+TEST_F(Commands, SomeAreIgnoredAndSomeNeverAnswered) {
+    for (const u8 number : {18, 23, 24, 25, 26, 29, 31, 41, 250}) {
+        send(number);
+        EXPECT_EQ(in(0), number == 25 || number == 26 ? 0x98 : 0x18) << +number;
+        expectSilence();
+        EXPECT_EQ(in(0), 0x18);
+    }
+    out(0, 1);
+    out(1, CdlNop);
+    expectSilence();
+}
+
+TEST_F(Commands, CanBePolledWithoutInterrupts) {
+    out(0, 1);
+    out(2, 0x18);
+    send(CdlGetTN);
+    expectSilence();
+    EXPECT_EQ(takeReply(), (Bytes{3, 0x02, 1, 1}));
+    EXPECT_EQ(in(1), 0);
+}
+
+TEST_F(Commands, GetlocPTellsWhereInTheTrackTheHeadIs) {
+    const Bytes cases[][2] = {
+        {{0x00, 0x02, 0x05}, {3, 1, 1, 0x00, 0x00, 0x05, 0x00, 0x02, 0x05}},
+        {{0x10, 0x00, 0x10}, {3, 1, 1, 0x09, 0x58, 0x10, 0x10, 0x00, 0x10}},
+        {{0x00, 0x01, 0x74}, {3, 1, 1, 0x00, 0x00, 0x00, 0x00, 0x01, 0x74}},
+    };
+    for (const auto& [position, reply] : cases) {
+        command(CdlSetloc, position);
+        command(CdlReadN);
+        EXPECT_EQ(command(CdlGetlocP), reply);
+    }
+}
+
+TEST_F(Commands, TheFifosEndAtEightBytes) {
+    command(CdlGetmode, Bytes(20, 0xaa));
+    EXPECT_EQ(cdr.paramCount, 8);
+
+    // Emptying the parameters reopens the results, past their end.
+    out(2, 7);
+    EXPECT_EQ(in(0), 0x38);
+    for (int i = 6; i < 256; ++i)
+        ASSERT_EQ(in(1), 0) << i;
+    out(2, 0x80);
+    EXPECT_EQ(cdr.params[0], 0x80);
+}
+
+} // namespace

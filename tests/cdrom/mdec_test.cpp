@@ -1,0 +1,252 @@
+#include "cdrom/cdrom_test.h"
+#include "cdrom/macroblock.h"
+#include "cdrom/mdec.h"
+#include "common/config.h"
+#include "support/movie.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr u32 tables = 0x80020000;
+constexpr u32 input = 0x80030000;
+constexpr u32 output = 0x80100000;
+constexpr u32 decode15 = 0x38000000;
+constexpr u32 decode24 = 0x30000000;
+constexpr u16 endCode = 0xfe00;
+
+using Codes = std::vector<u16>;
+
+// A macroblock's 24-bit pixels in floating point, straight from the transform's definition.
+Bytes idealPixels(Codes::const_iterator& next, const Bytes& steps) {
+    double planes[6][64] = {};
+    for (int block = 0; block < 6; ++block) {
+        const u8* const step = &steps[block < 2 ? 64 : 0];
+        const int scale = *next >> 10;
+        for (int k = 0; *next != endCode; k += (*++next >> 10) + 1) {
+            const double value = signExtend(*next, 10) * step[k] * (k == 0 ? 1 : scale / 8.0);
+            for (int pixel = 0; pixel < 64; ++pixel)
+                planes[block][pixel] += value * dctBasis(k, pixel);
+        }
+        ++next;
+    }
+    Bytes pixels;
+    for (int row = 0; row < 16; ++row) {
+        for (int x = 0; x < 16; ++x) {
+            const double y = planes[2 + row / 8 * 2 + x / 8][row % 8 * 8 + x % 8];
+            const double c0 = planes[0][row / 2 * 8 + x / 2], c1 = planes[1][row / 2 * 8 + x / 2];
+            for (const double tint : {1.772 * c0, -0.3437 * c0 - 0.7143 * c1, 1.402 * c1})
+                pixels.push_back(static_cast<u8>(std::clamp(y + tint + 128, 0.0, 255.0)));
+        }
+    }
+    return pixels;
+}
+
+class Mdec : public CdromTest {
+protected:
+    Mdec() { loadTables(Bytes(128, 8)); }
+
+    static void feed(u32 command, u32 address) {
+        psxMemWrite32(io::mdecData, command);
+        startDma(DmaChannel::mdecIn, address, 0x00010020, chcrBlocksFromRam);
+        EXPECT_TRUE(takeDmaInterrupt(DmaChannel::mdecIn));
+    }
+
+    static void loadTables(const Bytes& steps, u32 command = 0x40000001) {
+        std::ranges::copy(steps, guestWritable(tables).begin());
+        feed(command, tables);
+    }
+
+    static void start(u32 command, const Codes& codes) {
+        std::ranges::copy(codes, guestWritable<u16>(input, codes.size()).begin());
+        feed(command, input);
+    }
+
+    static void transfer(u32 address, u32 bcr) {
+        startDma(DmaChannel::mdecOut, address, bcr, chcrBlocksToRam);
+        pass(dmaBlockWords(bcr) / 4);
+        EXPECT_TRUE(takeDmaInterrupt(DmaChannel::mdecOut));
+    }
+
+    static Bytes take(u32 size) {
+        transfer(output, 0x10000 | size / 4);
+        return guestBytes(output, size);
+    }
+
+    // Macroblocks of one colour each. With steps of 8, a level is its block's value.
+    static Codes flat(std::initializer_list<std::array<int, 3>> colours) {
+        Codes codes;
+        for (const auto [c0, c1, y] : colours) {
+            for (const int level : {c0, c1, y, y, y, y})
+                codes.insert(codes.end(), {static_cast<u16>(level & 0x3ff), endCode});
+        }
+        return codes;
+    }
+};
+
+TEST_F(Mdec, AgreesWithAFloatingPointInverseDct) {
+    Bytes steps = randomBytes(128, 1);
+    for (u8& step : steps)
+        step = 16 + step % 48;
+    steps[0] = 2;
+    steps[64] = 3;
+    loadTables(steps);
+
+    // Each position alone, so that none hides behind the others, and then several at once.
+    std::minstd_rand random(1);
+    const auto level = [&](u32 most) { return (random() % (2 * most + 1) - most) & 0x3ff; };
+    Codes codes;
+    constexpr u32 count = 80;
+    for (u32 number = 0; number < count; ++number) {
+        for (int block = 0; block < 6; ++block) {
+            codes.push_back(
+                static_cast<u16>((4 + random() % 5) << 10 | level(block < 2 ? 99 : 500)));
+            if (number < 63)
+                codes.push_back(static_cast<u16>(number << 10 | level(6)));
+            for (int i = 0; number > 63 && i < 12; ++i)
+                codes.push_back(static_cast<u16>(random() % 5 << 10 | level(2)));
+            codes.push_back(endCode);
+        }
+    }
+    start(decode24, codes);
+    const Bytes pixels = take(count * 768);
+
+    auto next = codes.cbegin();
+    int worst = 0, total = 0;
+    for (u32 number = 0; number < count; ++number) {
+        const Bytes ideal = idealPixels(next, steps);
+        for (u32 i = 0; i < 768; ++i) {
+            const int error = std::abs(pixels[number * 768 + i] - ideal[i]);
+            worst = std::max(worst, error);
+            total += error;
+        }
+    }
+    // Every stage rounds down, and the colour terms multiply that.
+    EXPECT_LE(worst, 7);
+    EXPECT_LT(total, 1.5 * count * 768);
+
+    start(decode15, codes);
+    take(count * 512);
+    for (u32 i = 0; i < count * 256; ++i) {
+        const u8* const rgb = &pixels[3 * i];
+        ASSERT_EQ(peekGuest<u16>(output + 2 * i), rgb[2] / 8 << 10 | rgb[1] / 8 << 5 | rgb[0] / 8);
+    }
+}
+
+TEST(InverseDct, RoundsAsTheFixedPointFormulaDoes) {
+    // x1 = 32000 alone gives b = 32000, t = 59125, r = 27125, w = 18125 and z = -6375.
+    Block block = {0, 32000};
+    idct(block, 2);
+    const s32 row[8] = {1000, 847, 566, 199, -200, -567, -848, -1000};
+    for (u32 i = 0; i < 64; ++i)
+        ASSERT_EQ(block[i], row[i % 8]) << i;
+}
+
+TEST_F(Mdec, MixesAndClampsColours) {
+    const struct {
+        std::array<int, 3> levels;
+        Bytes colour;
+        u8 grey;
+    } cases[] = {
+        {{0, 0, 0}, {128, 128, 128}, 128},
+        {{30, -20, 10}, {191, 141, 109}, 138},
+        {{-300, 0, 500}, {96, 255, 255}, 255},
+        {{511, -512, -512}, {255, 0, 0}, 0},
+    };
+    for (const auto& c : cases) {
+        Config.mdecGrey = 0;
+        start(decode24, flat({c.levels, c.levels}));
+        EXPECT_EQ(slice(take(768), 765, 3), c.colour);
+        Config.mdecGrey = 1;
+        EXPECT_EQ(take(768), Bytes(768, c.grey));
+    }
+}
+
+TEST_F(Mdec, ARunPastTheLastPositionEndsTheBlock) {
+    Codes codes = flat({{0, 0, 5}, {0, 0, 9}});
+    codes[5] = 62 << 10;                                // Position 63, level 0,
+    codes.insert(codes.begin() + 6, u16{0 << 10 | 99}); // and then position 64.
+    start(decode24, codes);
+    EXPECT_EQ(take(768), Bytes(768, 133));
+    EXPECT_EQ(take(768), Bytes(768, 137));
+}
+
+TEST_F(Mdec, CompletesLaterAndStaysBusyLonger) {
+    start(decode24 | 0x1234, flat({{0, 0, 1}, {0, 0, 2}}));
+    EXPECT_EQ(psxMemRead32(io::mdecData), decode24 | 0x1234);
+    const u32 before = psxRegs->cycle;
+    startDma(DmaChannel::mdecOut, output, 0x00200028, chcrBlocksToRam);
+    EXPECT_EQ(psxRegs->cycle, before + 235);
+    EXPECT_EQ(guestBytes(output + 6 * 768 - 1, 2), (Bytes{128, 0})); // 1280 words: six and a bit.
+
+    pass(320 - 235 - 1);
+    EXPECT_FALSE(takeDmaInterrupt(DmaChannel::mdecOut));
+    pass(1);
+    EXPECT_TRUE(takeDmaInterrupt(DmaChannel::mdecOut));
+    pass(451583);
+    EXPECT_EQ(psxMemRead32(io::mdecStatus), 0x20000000u);
+    pass(1);
+    EXPECT_EQ(psxMemRead32(io::mdecStatus), 0u);
+
+    take(768);
+    psxMemWrite32(io::mdecStatus, 0x7fffffff);
+    EXPECT_EQ(psxMemRead32(io::mdecStatus), 0x20000000u);
+    psxMemWrite32(io::mdecStatus, 0x80000000);
+    EXPECT_EQ(psxMemRead32(io::mdecStatus) | psxMemRead32(io::mdecData), 0u);
+}
+
+TEST_F(Mdec, IgnoresOtherCommandsAndOtherTransfers) {
+    start(decode24, flat({{0, 0, 7}}));
+    for (const u32 command : {0x40000000, 0x60000000, 0x34000000, 0x30010000})
+        loadTables(Bytes(128, 99), command);
+    psxMemWrite32(io::mdecData, decode24);
+    psxDma0(tables, 0x10020, chcrBlocksToRam);
+    psxDma1(output, 0x100c0, chcrBlocksFromRam);
+    pass(1000);
+    EXPECT_EQ(DICR() & dicrFlags, 0u);
+    EXPECT_EQ(take(768), Bytes(768, 135));
+}
+
+TEST_F(Mdec, StaysInsideGuestMemoryWhateverItIsGiven) {
+    loadPiece(mdecFreeze, randomBytes(4624, 1));
+    std::ranges::copy(randomBytes(0x1000, 2), guestWritable(0x801ff000).begin());
+    const Bytes rom = guestBytes(0xbfc00000, 768);
+    for (const u32 command : {decode15, decode24}) {
+        for (const u32 from : {0x801ff001u, 0x801ffffeu, 0x1f00fffeu, 0xbfc7fffeu, 0xffffffffu}) {
+            for (const u32 to : {0x1f00c003u, 0x1f00fe02u, 0xbfc00000u, 0x40000000u}) {
+                feed(command, from);
+                transfer(to, 0xffffffff);
+            }
+        }
+        feed(0x40000001, 0x801fffff);
+    }
+    EXPECT_EQ(guestBytes(0xbfc00000, 768), rom);
+    EXPECT_EQ(guestBytes(0x40000000, 768), Bytes(768));
+}
+
+TEST_F(Mdec, GoesOnFromAState) {
+    start(decode24 | 0x40, flat({{0, 0, 1}, {0, 0, 2}}));
+    take(768);
+    const Bytes piece = savePiece(mdecFreeze);
+    ASSERT_EQ(piece.size(), 4624u);
+    const auto word = [&](std::size_t at) { return loadUnaligned<u32>(&piece[at]); };
+    EXPECT_EQ((std::vector{word(0), word(4), word(8), word(12), word(16), word(276)}),
+              (std::vector<u32>{0x30000040, 0x20000000, 0x30018, 0x40, 32, 44}));
+
+    mdecInit();
+    loadTables(Bytes(128));
+    loadPiece(mdecFreeze, piece);
+    EXPECT_EQ(savePiece(mdecFreeze), piece);
+    EXPECT_EQ(take(768), Bytes(768, 130));
+
+    // A position outside RAM becomes that of a reset, on either way.
+    const Bytes resetPosition = {0, 0, 0x10, 0};
+    feed(decode24, 0x1f800010);
+    EXPECT_EQ(slice(savePiece(mdecFreeze), 8, 4), resetPosition);
+    Bytes foreign = piece;
+    storeUnaligned(&foreign[8], ramSize);
+    loadPiece(mdecFreeze, foreign);
+    EXPECT_EQ(slice(savePiece(mdecFreeze), 8, 4), resetPosition);
+}
+
+} // namespace
