@@ -3,6 +3,8 @@
 #include "common/bits.h"
 #include "common/config.h"
 
+#include <algorithm>
+
 namespace {
 
 // clang-format off
@@ -31,34 +33,50 @@ constexpr s32 aanscales[blockSize] = {
 };
 // clang-format on
 
+// How many columns the first n coefficients of the zig-zag order lie in.
+constexpr auto columnsReached = [] {
+    std::array<u8, blockSize + 1> columns{};
+    for (u32 k = 0; k < blockSize; ++k)
+        columns[k + 1] = std::max<u8>(columns[k], zscan[k] % 8 + 1);
+    return columns;
+}();
+
 constexpr u16 endOfBlock = 0xfe00;
 
 // A code is a signed level below a run of zeros; a block's first has its scale in the run's place.
 constexpr unsigned levelBits = 10;
+
+// The rows' results carry the tables' factor of 4 and the transform's of 8.
+constexpr int outputShift = 5;
 
 constexpr s32 wrappingProduct(s32 a, s32 b) {
     return static_cast<s32>(static_cast<u32>(a) * static_cast<u32>(b));
 }
 
 const u16* decodeBlock(Block& block, const QuantTable& iq, const u16* next, const u16* end) {
-    block.fill(0);
-    if (next == end)
-        return end;
-    const s32 scale = *next >> levelBits;
-    block[0] = wrappingProduct(iq[0], signExtend(*next++, levelBits));
+    // In line this takes less than half the instructions of a call to memset.
+#pragma GCC unroll 32
+    for (u32 i = 0; i < blockSize; i += 2)
+        alignedAt<u64>(reinterpret_cast<u8*>(&block[i])) = 0;
 
-    u32 k = 0;
+    // The mean passes through the transform unchanged, so it can carry the bias to every value.
+    const u32 header = next != end ? *next++ : 0;
+    const auto scale = static_cast<s32>(header >> levelBits);
+    const auto mean = static_cast<u32>(wrappingProduct(iq[0], signExtend(header, levelBits)));
+    block[0] = static_cast<s32>(mean + (levelBias << outputShift));
+
+    u32 count = 1;
     while (next != end) {
         const u32 code = *next++;
-        const u32 position = k + (code >> levelBits) + 1;
+        const u32 k = count + (code >> levelBits);
         // The end code is the longest run, so it needs no test of its own.
-        static_assert((endOfBlock >> levelBits) + 1 >= blockSize);
-        if (position >= blockSize)
+        static_assert(1 + (endOfBlock >> levelBits) >= blockSize);
+        if (k >= blockSize)
             break;
-        k = position;
         block[zscan[k]] = wrappingProduct(iq[k], signExtend(code, levelBits) * scale) / 8;
+        count = k + 1;
     }
-    idct(block, k + 1);
+    idct(block, count);
     return next;
 }
 
@@ -68,27 +86,15 @@ constexpr s32 rotation = 473;    // 1.847759
 constexpr s32 rotationSum = 669; // 2.613126
 constexpr s32 rotationGap = 277; // 1.082392
 
-// The rows' results carry the tables' factor of 4 and the transform's of 8.
-constexpr int outputShift = 5;
-
 constexpr u32 times(u32 value, s32 constant) {
     return static_cast<u32>(wrappingProduct(static_cast<s32>(value), constant) >> 8);
 }
 
-// The eight-point transform of one column or row.
+// The eight-point transform, into one column or row.
 template <u32 stride, int shift>
-void transform(s32* line) {
-    const auto in = [=](u32 i) { return static_cast<u32>(line[i * stride]); };
+[[gnu::always_inline]] inline void butterflies(s32* line, u32 x0, u32 x1, u32 x2, u32 x3, u32 x4,
+                                               u32 x5, u32 x6, u32 x7) {
     const auto out = [=](u32 i, u32 value) { line[i * stride] = static_cast<s32>(value) >> shift; };
-    const u32 x0 = in(0), x1 = in(1), x2 = in(2), x3 = in(3);
-    const u32 x4 = in(4), x5 = in(5), x6 = in(6), x7 = in(7);
-
-    if ((x1 | x2 | x3 | x4 | x5 | x6 | x7) == 0) {
-#pragma GCC unroll 8
-        for (u32 i = 0; i < 8; ++i)
-            out(i, x0);
-        return;
-    }
 
     const u32 turn = times(x2 - x6, root2) - (x2 + x6);
     const u32 even0 = (x0 + x4) + (x2 + x6);
@@ -112,69 +118,148 @@ void transform(s32* line) {
     out(7, even0 - odd0);
 }
 
-// In the order of a pixel's fields, lowest first.
-struct Colour {
-    s32 red, green, blue;
+// The higher frequencies are mostly zeros. Told so, the compiler leaves their arithmetic out.
+template <u32 stride, int shift>
+[[gnu::always_inline]] inline void transform(s32* line) {
+    const auto x = [=](u32 i) { return static_cast<u32>(line[i * stride]); };
+    if (x(4) | x(5) | x(6) | x(7))
+        butterflies<stride, shift>(line, x(0), x(1), x(2), x(3), x(4), x(5), x(6), x(7));
+    else if (x(2) | x(3))
+        butterflies<stride, shift>(line, x(0), x(1), x(2), x(3), 0, 0, 0, 0);
+    else if (x(1))
+        butterflies<stride, shift>(line, x(0), x(1), 0, 0, 0, 0, 0, 0);
+    else if (x(0))
+        butterflies<stride, shift>(line, x(0), 0, 0, 0, 0, 0, 0, 0);
+}
+
+// Values below this are ordinary: the tables hold all that is needed to turn them into pixels.
+constexpr u32 ordinaryLimit = 2 * levelBias;
+
+// What the two colour differences add to the luminance. The factors are times 1024.
+struct Tint {
+    s32 own; // To red for the first, and to blue for the second.
+    s32 green;
 };
 
-// Decoded values lie around 0, and a pixel's around this.
-constexpr s32 midLevel = 128;
+constexpr Tint tintFactors[2] = {{1814, -351}, {1435, -731}};
 
-// What the colour differences add to the luminance. The factors are times 1024.
-constexpr Colour tintOf(s32 c0, s32 c1) {
-    const auto term = [](s32 difference, s32 factor) {
-        return wrappingProduct(difference, factor) >> 10;
+constexpr Tint tintOf(u32 which, s32 value) {
+    const s32 difference = value - levelBias;
+    return {wrappingProduct(difference, tintFactors[which].own) >> 10,
+            wrappingProduct(difference, tintFactors[which].green) >> 10};
+}
+
+constexpr auto ordinaryTints = [] {
+    std::array<std::array<Tint, ordinaryLimit>, 2> tints;
+    for (s32 value = 0; value < s32{ordinaryLimit}; ++value) {
+        tints[0][value] = tintOf(0, value);
+        tints[1][value] = tintOf(1, value);
+    }
+    return tints;
+}();
+
+// No ordinary luminance and tint add up to more than this, either way.
+constexpr s32 sumLimit = 3 * levelBias;
+static_assert(levelBias - tintOf(0, 0).own <= sumLimit);
+
+// A pixel's field of so many bits, for each sum.
+template <int bits>
+constexpr auto round_init() {
+    std::array<u8, 2 * sumLimit> table;
+    for (s32 sum = -sumLimit; sum < sumLimit; ++sum)
+        table[sumLimit + sum] = static_cast<u8>(std::clamp(sum + 128, 0, 255) >> (8 - bits));
+    return table;
+}
+
+template <int bits>
+constexpr auto roundtbl = round_init<bits>();
+
+struct Pixel15 {
+    static constexpr int fieldBits = 5;
+    u16 fields;
+
+    void set(u8 red, u8 green, u8 blue) {
+        fields = static_cast<u16>(red + 32 * (green + 32 * blue));
+    }
+};
+
+struct Pixel24 {
+    static constexpr int fieldBits = 8;
+    u8 fields[3];
+
+    void set(u8 red, u8 green, u8 blue) {
+        fields[0] = red;
+        fields[1] = green;
+        fields[2] = blue;
+    }
+};
+
+// For values that lead out of the tables.
+template <typename Pixel>
+[[gnu::noinline]] void convertExtremeSquare(Pixel* pixels, const s32* y, s32 c0, s32 c1) {
+    const auto field = [](s32 sum) {
+        return roundtbl<Pixel::fieldBits>[sumLimit + std::clamp(sum, -sumLimit, sumLimit - 1)];
     };
-    return {midLevel + term(c0, 1814), midLevel + term(c1, -731) + term(c0, -351),
-            midLevel + term(c1, 1435)};
+    const Tint first = tintOf(0, c0);
+    const Tint second = tintOf(1, c1);
+    for (u32 corner = 0; corner < 4; ++corner) {
+        const s32 level = y[corner / 2 * 8 + corner % 2] - levelBias;
+        pixels[corner / 2 * 16 + corner % 2].set(field(level + first.own),
+                                                 field(level + first.green + second.green),
+                                                 field(level + second.own));
+    }
 }
 
-constexpr s32 clampToByte(s32 value) {
-    return value < 0 ? 0 : value > 255 ? 255 : value;
+// The 2 x 2 pixels that share their colour differences.
+template <typename Pixel>
+[[gnu::always_inline]] inline void convertSquare(Pixel* pixels, const s32* y, s32 c0, s32 c1) {
+    const s32 topLeft = y[0], topRight = y[1], bottomLeft = y[8], bottomRight = y[9];
+    const auto allBits = static_cast<u32>(topLeft | topRight | bottomLeft | bottomRight | c0 | c1);
+    if (allBits >= ordinaryLimit) [[unlikely]]
+        return convertExtremeSquare(pixels, y, c0, c1);
+
+    const Tint& first = ordinaryTints[0][c0];
+    const Tint& second = ordinaryTints[1][c1];
+    const u8* const field = &roundtbl<Pixel::fieldBits>[sumLimit - levelBias];
+    const u8* const red = field + first.own;
+    const u8* const green = field + first.green + second.green;
+    const u8* const blue = field + second.own;
+    pixels[0].set(red[topLeft], green[topLeft], blue[topLeft]);
+    pixels[1].set(red[topRight], green[topRight], blue[topRight]);
+    pixels[16].set(red[bottomLeft], green[bottomLeft], blue[bottomLeft]);
+    pixels[17].set(red[bottomRight], green[bottomRight], blue[bottomRight]);
 }
 
-// One test for all three fields takes fewer instructions than a bounded clamping table does.
-constexpr Colour shade(Colour tint, s32 y) {
-    const Colour sum = {tint.red + y, tint.green + y, tint.blue + y};
-    if (static_cast<u32>(sum.red | sum.green | sum.blue) <= 255) [[likely]]
-        return sum;
-    return {clampToByte(sum.red), clampToByte(sum.green), clampToByte(sum.blue)};
-}
-
-void store(u16* pixel, Colour colour) {
-    *pixel =
-        static_cast<u16>((colour.blue & 0xf8) << 7 | (colour.green & 0xf8) << 2 | colour.red >> 3);
-}
-
-void store(u8* pixel, Colour colour) {
-    pixel[0] = static_cast<u8>(colour.red);
-    pixel[1] = static_cast<u8>(colour.green);
-    pixel[2] = static_cast<u8>(colour.blue);
-}
-
-// A pixel is `width` Units.
-template <u32 width, typename Unit>
-void convert(const Macroblock& macroblock, Unit* out) {
-    // Grey is what no colour difference gives.
-    static constexpr Block noColour[2] = {};
-    const Block* const colour = Config.mdecGrey ? noColour : macroblock.colour;
-
-    // Each step makes 8 x 2 pixels: two rows of one luminance block.
-    for (u32 step = 0; step < 16; ++step) {
-        const u32 row = step & ~1u;
-        const u32 half = step & 1;
-        const s32* const y = &macroblock.luminance[row / 8 * 2 + half][row % 8 * 8];
-        const s32* const c0 = &colour[0][4 * step];
-        const s32* const c1 = &colour[1][4 * step];
-        Unit* const pixels = out + (16 * row + 8 * half) * width;
+// One luminance block, whose colour differences begin at `first`. On its own, it has the registers
+// that it needs.
+template <typename Pixel>
+[[gnu::noinline]] void convertQuarter(Pixel* pixels, const Block& luminance, const Block* colour,
+                                      u32 first) {
+    for (const s32* y = luminance.data(); y != luminance.data() + blockSize; y += 16) {
 #pragma GCC unroll 4
-        for (u32 x = 0; x < 8; x += 2) {
-            const Colour tint = tintOf(c0[x / 2], c1[x / 2]);
-            store(pixels + x * width, shade(tint, y[x]));
-            store(pixels + (x + 1) * width, shade(tint, y[x + 1]));
-            store(pixels + (x + 16) * width, shade(tint, y[x + 8]));
-            store(pixels + (x + 17) * width, shade(tint, y[x + 9]));
-        }
+        for (u32 x = 0; x < 4; ++x)
+            convertSquare(pixels + 2 * x, y + 2 * x, colour[0][first + x], colour[1][first + x]);
+        pixels += 2 * 16;
+        first += 8;
+    }
+}
+
+template <typename Pixel>
+void convert(const Macroblock& macroblock, Pixel* out) {
+    // Grey is what no colour difference gives.
+    static constexpr auto noColour = [] {
+        std::array<Block, 2> blocks;
+        for (Block& block : blocks)
+            block.fill(levelBias);
+        return blocks;
+    }();
+    const Block* const colour = Config.mdecGrey ? noColour.data() : macroblock.colour;
+
+    for (u32 quarter = 0; quarter < 4; ++quarter) {
+        const u32 top = quarter / 2 * 8;
+        const u32 left = quarter % 2 * 8;
+        convertQuarter(out + 16 * top + left, macroblock.luminance[quarter], colour,
+                       top / 2 * 8 + left / 2);
     }
 }
 
@@ -196,18 +281,18 @@ std::span<const u16> rl2blk(Macroblock& macroblock, std::span<const u16> codes) 
 }
 
 void idct(Block& block, u32 count) {
-    // The zig-zag order first reaches column n after n (n + 1) / 2 coefficients, or later. The
-    // columns that it has not reached are zeros, and stay so.
-    for (u32 column = 0, reached = 0; column < 8 && reached < count; reached += ++column)
+    // The columns that the zig-zag order has not reached are zeros, and stay so.
+    const u32 columns = columnsReached[count];
+    for (u32 column = 0; column < columns; ++column)
         transform<8, 0>(&block[column]);
     for (u32 row = 0; row < 8; ++row)
         transform<1, outputShift>(&block[8 * row]);
 }
 
 void yuv2rgb15(const Macroblock& macroblock, u16* out) {
-    convert<1>(macroblock, out);
+    convert(macroblock, reinterpret_cast<Pixel15*>(out));
 }
 
 void yuv2rgb24(const Macroblock& macroblock, u8* out) {
-    convert<3>(macroblock, out);
+    convert(macroblock, reinterpret_cast<Pixel24*>(out));
 }

@@ -13,7 +13,11 @@ constexpr u32 macroblockPixels = 256;
 // 8 x 8 values, row by row.
 using Block = std::array<s32, blockSize>;
 
-struct Macroblock {
+// Pictures decode to about -128 to 127. A macroblock holds its values with this added, so that one
+// test of all their bits together shows that they are in range.
+constexpr s32 levelBias = 256;
+
+struct alignas(u64) Macroblock {
     Block colour[2];    // The colour differences, one for each 2 x 2 pixels.
     Block luminance[4]; // Top left, top right, bottom left, bottom right.
 };

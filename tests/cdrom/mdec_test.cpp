@@ -133,13 +133,64 @@ TEST_F(Mdec, AgreesWithAFloatingPointInverseDct) {
     }
 }
 
-TEST(InverseDct, RoundsAsTheFixedPointFormulaDoes) {
-    // x1 = 32000 alone gives b = 32000, t = 59125, r = 27125, w = 18125 and z = -6375.
-    Block block = {0, 32000};
-    idct(block, 2);
-    const s32 row[8] = {1000, 847, 566, 199, -200, -567, -848, -1000};
-    for (u32 i = 0; i < 64; ++i)
-        ASSERT_EQ(block[i], row[i % 8]) << i;
+// The fixed-point transform of one column or row, without any short cut.
+void plainTransform(s32* line, int stride, int shift) {
+    const auto times = [](u32 value, u32 factor) -> u32 {
+        return static_cast<s32>(value * factor) >> 8;
+    };
+    u32 x[8];
+    for (int i = 0; i < 8; ++i)
+        x[i] = line[i * stride];
+    const u32 a = x[0] + x[4] + x[2] + x[6], b = x[3] + x[5] + x[1] + x[7];
+    const u32 t = times(x[1] + x[5] - x[7] - x[3], 473), d = x[0] - x[4];
+    const u32 u = times(x[2] - x[6], 362) - x[2] - x[6], r = t + times(x[3] - x[5], 669) - b;
+    const u32 w = times(x[1] + x[7] - x[3] - x[5], 362) - r;
+    const u32 e = x[0] + x[4] - x[2] - x[6], z = w + times(x[1] - x[7], 277) - t;
+    const u32 out[8] = {a + b, d + u + r, d + w - u, e - z, e + z, d - u - w, d + u - r, a - b};
+    for (int i = 0; i < 8; ++i)
+        line[i * stride] = static_cast<s32>(out[i]) >> shift;
+}
+
+TEST(MdecShortCuts, TheInverseDctIsExact) {
+    std::minstd_rand random(1);
+    for (u32 round = 0; round < 2000; ++round) {
+        Block block = {};
+        for (u32 i = 0; i <= round % 30; ++i)
+            block[random() % 64] = signExtend(random(), 4 + round % 29);
+        Block expected = block;
+        for (int column = 0; column < 8; ++column)
+            plainTransform(&expected[column], 8, 0);
+        for (int row = 0; row < 8; ++row)
+            plainTransform(&expected[8 * row], 1, 5);
+        idct(block, 64);
+        ASSERT_EQ(block, expected) << round;
+    }
+}
+
+TEST(MdecShortCuts, ColoursAreExactInsideTheTablesAndBeyond) {
+    std::minstd_rand random(1);
+    for (u32 round = 0; round < 100; ++round) {
+        const int most = std::array{128, 257, 300, 2000}[round % 4];
+        const auto level = [&] { return static_cast<int>(random() % (2 * most + 1)) - most; };
+        Macroblock macroblock;
+        Bytes expected(768), pixels(768);
+        for (int square = 0; square < 64; ++square) {
+            const int c0 = level(), c1 = level();
+            macroblock.colour[0][square] = c0 + levelBias;
+            macroblock.colour[1][square] = c1 + levelBias;
+            for (int corner = 0; corner < 4; ++corner) {
+                const int row = square / 8 * 2 + corner / 2, x = square % 8 * 2 + corner % 2;
+                const int y = level();
+                macroblock.luminance[row / 8 * 2 + x / 8][row % 8 * 8 + x % 8] = y + levelBias;
+                u8* field = &expected[3 * (16 * row + x)];
+                for (const int tint :
+                     {c0 * 1814 >> 10, (c1 * -731 >> 10) + (c0 * -351 >> 10), c1 * 1435 >> 10})
+                    *field++ = static_cast<u8>(std::clamp(y + tint + 128, 0, 255));
+            }
+        }
+        yuv2rgb24(macroblock, pixels.data());
+        ASSERT_EQ(pixels, expected) << round;
+    }
 }
 
 TEST_F(Mdec, MixesAndClampsColours) {
