@@ -1,0 +1,56 @@
+#include "bios/kernel_calls.h"
+#include "core/dma.h"
+#include "support/gpu_packets.h"
+
+using packet::xy;
+
+namespace {
+
+Bytes readVram(s32 x, s32 y, s32 width, s32 height) {
+    packet::gp0({0xc0000000, xy(x, y), xy(width, height)});
+    Bytes pixels(2 * width * height + 2);
+    for (u32 i = 0; i + 2 < pixels.size(); i += 4)
+        storeUnaligned(&pixels[i], GPU_readData());
+    pixels.resize(pixels.size() - 2);
+    return pixels;
+}
+
+} // namespace
+
+using GpuCalls = KernelTest;
+RUN_ON_EACH_CORE(GpuCalls);
+
+TEST_P(GpuCalls, UploadEveryPixelAndLeaveTheGpuReadyForCommands) {
+    gpr(sp) = otherBuffer;
+    place(otherBuffer + 16, buffer);
+    u32 y = 0;
+    for (const u32 number : {0x46, 0x47}) {
+        // Less than a DMA block, whole blocks, and blocks with an odd remainder.
+        for (const auto& [width, height] : {std::pair{10u, 1u}, {16, 16}, {15, 7}}) {
+            const Bytes pixels = patternBytes(2 * width * height, y += 20);
+            putBytes(buffer, pixels);
+            EXPECT_EQ(call({0xa0, number}, {0x10, y, width, height}), untouched);
+            EXPECT_EQ(readVram(0x10, y, width, height), pixels) << number << " " << width;
+        }
+    }
+}
+
+TEST_P(GpuCalls, SendWordsAndPacketLists) {
+    const Bytes red = {0x1f, 0, 0x1f, 0};
+    packet::setDrawingArea(0, 0, 256, 256);
+    place(buffer, {0x020000ff, xy(0, 1)});
+    call({0xa0, 0x4a}, {buffer, 2});
+    call({0xa0, 0x49}, {xy(16, 1)});
+    EXPECT_EQ(readVram(0, 1, 2, 1), red);
+
+    DICR() = 0x00840000;
+    place(buffer, {0x03ffffff, 0x020000ff, xy(0, 5), xy(16, 1)});
+    call({0xa0, 0x4b}, {buffer});
+    EXPECT_EQ(readVram(0, 5, 2, 1), red);
+    EXPECT_EQ(DICR(), 0u);
+    call({0xa0, 0x4c});
+    EXPECT_EQ(CHCR(DmaChannel::gpu), 0x401u);
+
+    call({0xa0, 0x48}, {0x04000003});
+    EXPECT_EQ(call({0xa0, 0x4d}) >> 29 & 3, 3u);
+}

@@ -1,0 +1,188 @@
+#include "bios/bios.h"
+#include "bios/kernel_calls.h"
+#include "core/clocks.h"
+#include "core/upcalls.h"
+#include "machine/machine.h"
+#include "pad/memory_card.h"
+
+#include <random>
+
+namespace {
+
+constexpr u32 recordOffset = 0x40000;
+
+class Kernel : public KernelTest {
+protected:
+    // Straight to the trap's handler, so that it does not matter where the call goes on.
+    void callAtRandom(Call which) {
+        for (const u32 r : {a0, a1, a2, a3, s0, sp})
+            gpr(r) = argument();
+        gpr(t1) = which.number;
+        psxHLEt[1 + (which.table - 0xa0) / 0x10]();
+    }
+
+    // Leaves handlers that never return, and the keyboard, no way to hold the test up.
+    void prepareRandomCalls() {
+        ASSERT_TRUE(std::freopen("/dev/null", "rb", stdin));
+        Config.hleBios = 1;
+        setClockPercent(2);
+        scripted.onFrame = [] { psxRegs->pc = callbackReturn; };
+    }
+
+    u32 argument() {
+        const u32 edges[] = {0,          0x80200000, 0x80800000, 0x1f010000, 0x1f801100,
+                             0x1f810000, 0xbfc00000, 0xbfc80000, 0x80000000, 0x40000000};
+        const char* const names[] = {"bu00:A", "bu10:B", "bu00:*", "bu10", "cdrom:\\X;1"};
+        switch (random() % 8) {
+        case 0: return random();
+        case 1: return random() % 0x20000;
+        case 2: return 0x80000000 | random() % ramSize;
+        case 3: return name(names[random() % std::size(names)]);
+        case 4: return random() % 4;
+        case 5: return (random() % 4) << 16 | 0x200;
+        default: return edges[random() % std::size(edges)] + random() % 64 - 40;
+        }
+    }
+
+    std::mt19937 random{1};
+};
+
+} // namespace
+
+RUN_ON_EACH_CORE(Kernel);
+
+TEST_P(Kernel, SetUpPlacesItsWordsOnlyInPlaceOfABiosImage) {
+    const std::pair<u32, u32> words[] = {
+        {0xbfc00000, 0xec000004}, {0x0000, 0xec000000}, {0x00a0, 0xec000001}, {0x00b0, 0xec000002},
+        {0x00c0, 0xec000003},     {0x8000, 0xec000005}, {0x07a0, 0xec000000}, {0x0884, 0xec000000},
+        {0x0894, 0xec000000},     {0x0898, 0xec000000}, {0x4c54, 0xec000000}, {0x4c58, 0xec000000},
+        {0x068c, 0x0c80},         {0x0874, 0x43d0},     {0x0150, 0x0160},     {0x0154, 0x0320},
+        {0x0160, 0x0248},         {0x0248, 0x7562},
+    };
+    for (const auto& [address, value] : words)
+        EXPECT_EQ(word(address), value) << std::hex << address;
+
+    psxMemReset();
+    Config.hleBios = 0;
+    psxBiosInit();
+    psxBiosStoreState();
+    EXPECT_EQ(guestBytes(0, ramSize), Bytes(ramSize));
+    EXPECT_EQ(guestBytes(resetVector, romSize), Bytes(romSize));
+}
+
+TEST_P(Kernel, DispatchesOnTheLowByteAndJustReturnsWhereItHasNothing) {
+    EXPECT_EQ(call({0xb0, 0x156}), 0x674u);
+    EXPECT_EQ(call({0xb0, 0x57}), 0x874u);
+    EXPECT_EQ(call({0xb0, 0x16}), 0xffffffff);
+    place(0x8604, 7);
+    EXPECT_EQ(call({0xc0, 0x0a}, {1, 5}), 7u);
+    EXPECT_EQ(word(0x8604), 5u);
+    for (const Call nothing : {Call{0xa0, 0x05}, {0xb0, 0x00}, {0xc0, 0xff}, {0x884, 0}})
+        EXPECT_EQ(call(nothing), untouched);
+}
+
+TEST_P(Kernel, FlushCacheLetsCopiedCodeRun) {
+    const Code runIt = {jal(otherCode), nop};
+    place(otherCode, {jr(ra), ori(s0, zero, 1)});
+    ASSERT_TRUE(run(runIt));
+    place(buffer, {jr(ra), ori(s0, zero, 2)});
+    call({0xa0, 0x2a}, {otherCode, buffer, 8});
+    call({0xa0, 0x44});
+    ASSERT_TRUE(run(runIt));
+    EXPECT_EQ(gpr(s0), 2u);
+}
+
+TEST_P(Kernel, ItsRecordsTravelInTheRomAndEndWithTheGame) {
+    place(handlerCode, function(increment(buffer)));
+    place(otherBuffer, {0u, handlerCode});
+    call(sys::SysEnqIntRP, {1, otherBuffer});
+    place(otherCode, {increment(buffer + 4), lui(t2, 0x1f80), sh(zero, 0x1070, t2),
+                      callCode(sys::ReturnFromException)});
+    place(otherBuffer + 0x100, otherCode);
+    call(sys::HookEntryInt, {otherBuffer + 0x100});
+    call(sys::InitPAD, {buffer + 8, 4, 0, 0});
+    call(sys::OpenTh);
+    call(sys::InitHeap, {0x80100000, 0x1000});
+    call(sys::open, {name("bu00:A"), 0x200});
+    call(sys::lseek, {2, 0x80, 0});
+    psxBiosStoreState();
+    const Bytes ram = guestBytes(0, ramSize), rom = guestBytes(resetVector, romSize);
+
+    const auto expectRecords = [](bool there) {
+        call(sys::StartPAD);
+        ASSERT_TRUE(run({li(t4, 200000), bgtz(t4, -1), addiu(t4, t4, -1), li(t4, 200000),
+                         bgtz(t4, -1), addiu(t4, t4, -1)}));
+        EXPECT_EQ(word(buffer) > 0, there);
+        EXPECT_EQ(word(buffer + 4) > 0, there);
+        EXPECT_EQ(word(buffer + 8), there ? 0xffff4100 : 0);
+        EXPECT_EQ(call(sys::OpenTh), there ? 2u : 1u);
+        EXPECT_EQ(call(sys::malloc, {4}), there ? 0x80100010 : 0);
+    };
+    psxReset();
+    putBytes(0, ram);
+    expectRecords(false);
+    call(sys::lseek, {2, 0, 0});
+
+    // As in a process that was running a BIOS image.
+    Config.hleBios = 0;
+    psxBiosInit();
+    std::ranges::copy(rom, psxR);
+    psxBiosRestoreState();
+    expectRecords(true);
+    EXPECT_EQ(call(sys::lseek, {2, 0, 1}), 0x80u);
+
+    psxR[3] = 0x3c;
+    psxBiosRestoreState();
+    EXPECT_FALSE(Config.hleBios);
+}
+
+TEST_P(Kernel, EveryCallTakesRandomArguments) {
+    prepareRandomCalls();
+    for (int round = 0; round < 24; ++round) {
+        // Zeros, strings without end, and noise.
+        Bytes ram(ramSize, round % 3 ? 'a' : 0);
+        if (round % 3 == 2)
+            std::ranges::generate(std::span(ram).last(0x1000), std::ref(random));
+        putBytes(0, ram);
+        for (const u32 table : {0xa0, 0xb0, 0xc0}) {
+            for (u32 number = 0; number < 256; ++number)
+                callAtRandom({table, number});
+        }
+        ASSERT_EQ(guestBytes(0x40000000, pageSize), Bytes(pageSize));
+        ASSERT_EQ(gpr(zero), 0u);
+    }
+}
+
+TEST_P(Kernel, RestoredRecordsAndCardsMayHoldAnything) {
+    prepareRandomCalls();
+    psxBiosStoreState();
+    for (int round = 0; round < 40; ++round) {
+        for (u32 offset = 4; offset < 0x1000; offset += 4)
+            alignedAt<u32>(psxR + recordOffset + offset) =
+                round % 4 ? argument() : random() | ~0u / 255;
+        psxBiosRestoreState();
+        std::ranges::generate(std::span(Mcd1Data).first(2048),
+                              [&] { return 0x50 + random() % 32; });
+
+        for (const Call which :
+             {sys::nextfile, sys::read, sys::write, sys::malloc, sys::ChangeTh,
+              sys::ReturnFromException, Call{0xa0, 0x23}, sys::open, sys::firstfile}) {
+            for (int i = 0; i < 8; ++i)
+                callAtRandom(which);
+        }
+        psxRegs->cp0[cop0::cause] = 0;
+        psxRegs->cp0[cop0::status] = 0;
+        psxBiosException();
+        ASSERT_EQ(guestBytes(0x40000000, pageSize), Bytes(pageSize));
+        ASSERT_EQ(gpr(zero), 0u);
+    }
+}
+
+// Both would take hours if each character of one string were tried against all of the other.
+TEST_P(Kernel, SearchesInLongStringsEnd) {
+    putText(0x80060000, std::string(0xf0000, 'a'));
+    putText(0x80160000, std::string(0x80000, 'a') + "b");
+    EXPECT_EQ(call({0xa0, 0x24}, {0x80060000, 0x80160000}), 0u);
+    putText(0x80160000, std::string(0x80000, 'b') + "a");
+    EXPECT_EQ(call({0xa0, 0x21}, {0x80060000, 0x80160000}), 0xf0000u);
+}

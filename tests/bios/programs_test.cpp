@@ -1,0 +1,74 @@
+#include "bios/kernel_calls.h"
+#include "support/disc.h"
+
+namespace {
+
+constexpr Call loadFile{0xa0, 0x42}, exec{0xa0, 0x43}, loadExec{0xa0, 0x51};
+constexpr u32 record = otherBuffer;
+
+// Reports its number and what it was started with, spoils what it can, and returns.
+Bytes reporter(u32 number, u32 stack) {
+    const Code code = {li(t2, buffer), li(t3, number), sw(t3, 0, t2),  sw(a0, 4, t2),
+                       sw(a1, 8, t2),  sw(gp, 12, t2), sw(sp, 16, t2), li(sp, 0),
+                       li(fp, 0),      li(gp, 0),      jr(ra),         nop};
+    ExecRecord header = {};
+    header.pc0 = header.t_addr = otherCode;
+    header.gp0 = 0x4444;
+    header.s_addr = stack;
+    header.s_size = 0x8000;
+    return makeExecutable(code, header);
+}
+
+class Programs : public KernelTest {
+protected:
+    Programs() {
+        for (const u32 r : {sp, fp, gp, s0})
+            gpr(r) = 100 + r;
+    }
+
+    static void expectReturnWithReport(std::array<u32, 5> report) {
+        EXPECT_EQ(loadUnaligned<decltype(report)>(guestReadable(buffer).data()), report);
+        for (const u32 r : {sp, fp, gp, s0})
+            EXPECT_EQ(gpr(r), 100 + r);
+    }
+
+    const InsertedDisc disc{
+        folder / "disc.bin",
+        makeBootDisc(makeExecutable(Code{ori(s1, zero, 77), j(programStart), nop}),
+                     {{"ONE.EXE", reporter(1, 0x801f0000)}, {"TWO.EXE", reporter(2, 0)}})};
+};
+
+} // namespace
+
+RUN_ON_EACH_CORE(Programs);
+
+TEST_P(Programs, TheResetVectorBootsTheDisc) {
+    runFrames(1);
+    EXPECT_EQ(gpr(s1), 77u);
+}
+
+TEST_P(Programs, AreLoadedRunAndReturnedFrom) {
+    ASSERT_EQ(call(loadFile, {name("cdrom:\\ONE.EXE;1"), record}), 1u);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(call(exec, {record, 3, 0x1234}), 1u);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ExecRet 80040000: 80010024\n");
+    expectReturnWithReport({1, 3, 0x1234, 0x4444, 0x801f8000});
+
+    // Each lies over the one before, which has been translated.
+    EXPECT_EQ(call(loadExec, {name("cdrom:\\TWO.EXE;1"), 0x80100000, 0x100}), 1u);
+    expectReturnWithReport({2, 0, 0, 0x4444, 0x80100100});
+    EXPECT_EQ(call(loadExec, {name("cdrom:\\ONE.EXE;1"), 0, 0x100}), 1u);
+    expectReturnWithReport({1, 0, 0, 0x4444, 100 + sp});
+}
+
+TEST_P(Programs, ThatAreMissingStartNothing) {
+    call(loadExec, {name("cdrom:\\ONE.EXE;1"), 0, 0});
+    putBytes(buffer, Bytes(20));
+    putBytes(record, patternBytes(60));
+    for (const std::string& file : {std::string("NONE.EXE;1"), std::string(300, 'X')}) {
+        EXPECT_EQ(call(loadFile, {name("cdrom:\\" + file), record}), 0u);
+        EXPECT_EQ(call(loadExec, {name("cdrom:\\" + file), 0, 0}), 0u);
+    }
+    EXPECT_EQ(guestBytes(record, 60), patternBytes(60));
+    expectReturnWithReport({});
+}

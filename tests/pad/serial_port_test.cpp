@@ -1,0 +1,228 @@
+#include "bus/scheduler.h"
+#include "core/interrupts.h"
+#include "pad/memory_card.h"
+#include "pad/serial_port.h"
+#include "support/cards.h"
+#include "support/machine_test.h"
+
+#include <random>
+
+using namespace mips;
+
+namespace {
+
+constexpr u16 port1 = 0x0002;
+constexpr u16 port2 = 0x2002;
+
+Bytes join(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& part : parts)
+        std::ranges::copy(part, std::back_inserter(all));
+    return all;
+}
+
+Bytes talk(const Bytes& sent) {
+    Bytes answers;
+    for (const u8 byte : sent) {
+        sioWrite8(byte);
+        answers.push_back(sioRead8());
+    }
+    return answers;
+}
+
+Bytes talk(u16 port, const Bytes& sent) {
+    sioWriteCtrl16(0);
+    sioWriteCtrl16(port);
+    return talk(sent);
+}
+
+Bytes readCommand(u8 high, u8 low) {
+    return join({{0x81, 'R', 0, 0, high, low}, Bytes(134)});
+}
+
+Bytes writeCommand(u8 high, u8 low, const Bytes& data) {
+    return join({{0x81, 'W', 0, 0, high, low}, data, Bytes(4)});
+}
+
+Bytes readAnswer(u8 high, u8 low, const Bytes& data) {
+    u8 checksum = high ^ low;
+    for (const u8 byte : data)
+        checksum ^= byte;
+    return join({{0, 0, 0x5a, 0x5d, 0, high, 0x5c, 0x5d, high, low}, data, {checksum, 'G'}});
+}
+
+class SerialPort : public MachineTest {
+protected:
+    void freeze(int mode) {
+        const gzFile file = gzopen(piece.c_str(), mode == freezeSave ? "wbT" : "rb");
+        EXPECT_EQ(sioFreeze(file, mode), 0);
+        gzclose(file);
+    }
+
+    const std::string piece = folder / "piece";
+    const Bytes data = patternBytes(128);
+};
+
+} // namespace
+
+TEST_F(SerialPort, AnswersForThePads) {
+    scripted.held = button::up | button::a;
+    const struct {
+        u16 port;
+        Bytes sent, answers;
+    } cases[] = {
+        {port1, {1, 0x42, 0, 0, 0, 0}, {0, 0x41, 0x5a, 0xef, 0x7f, 0}},
+        {port1, {1, 0x43, 0, 0, 0}, {0, 0x43, 0x5a, 0xef, 0x7f}},
+        {port1, {1, 0x45, 0, 0, 0}, {0, 0xf3, 0x5a, 0xef, 0x7f}},
+        // A byte that is no command ends the exchange.
+        {port1, {1, 0, 1, 0x42, 0}, {0, 0, 0, 0x41, 0x5a}},
+        {port2, join({{1, 0x42}, Bytes(32)}), join({{0}, Bytes(32, 0xff), {0}})},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(talk(c.port, c.sent), c.answers);
+}
+
+TEST_F(SerialPort, InterruptsAfterEveryPadByteButTheLast) {
+    const auto pass = [](u32 cycles) {
+        psxRegs->cycle += cycles;
+        update_hw(cycles);
+        return I_STAT() & irqBit(Irq::serial);
+    };
+    sioWriteCtrl16(port1);
+    for (const u8 byte : {1, 0x42, 0, 0}) {
+        talk({byte});
+        EXPECT_FALSE(pass(399));
+        EXPECT_TRUE(pass(1));
+        EXPECT_EQ(StatReg, 0x207);
+        I_STAT() = 0;
+        sioWriteCtrl16(port1 | 0x10);
+        EXPECT_EQ(StatReg, 0x007);
+        EXPECT_EQ(CtrlReg, port1);
+    }
+    talk({0});
+    EXPECT_EQ(StatReg, 0x005);
+    EXPECT_FALSE(pass(1000));
+
+    for (const u16 reset : {0x0010, 0x0042}) {
+        talk(port1, {1});
+        sioWriteCtrl16(reset);
+        EXPECT_FALSE(pass(1000));
+        EXPECT_EQ(StatReg, 0x005);
+    }
+
+    Config.sioIrqAlways = 1;
+    talk(port1, {1});
+    EXPECT_FALSE(isScheduled(eventSio));
+}
+
+TEST_F(SerialPort, WritesAndReadsCardSectors) {
+    EXPECT_EQ(talk(port2, writeCommand(3, 0xff, data)),
+              join({{0, 0, 0x5a, 0x5d, 0, 3, 0xff}, data, {0x5c, 0x5d, 'G'}}));
+    EXPECT_EQ(readFile(Config.mcd2Path), join({Bytes(cardSize - 128), data}));
+    EXPECT_EQ(talk(port2, readCommand(3, 0xff)), readAnswer(3, 0xff, data));
+    EXPECT_EQ(talk(port1, readCommand(3, 0xff)), readAnswer(3, 0xff, Bytes(128)));
+}
+
+TEST_F(SerialPort, StoresNothingOfAWriteThatIsCutShortOrHasNoSector) {
+    Bytes cut = writeCommand(0, 1, data);
+    cut.pop_back();
+    talk(port1, cut);
+    talk(0x2000, writeCommand(0, 1, data));
+    talk(port1, writeCommand(4, 0, data));
+    EXPECT_EQ(talk(port1, readCommand(4, 0)), readAnswer(4, 0, Bytes(128)));
+
+    EXPECT_EQ(Mcd1Data, CardImage{});
+    EXPECT_EQ(Mcd2Data, CardImage{});
+    EXPECT_TRUE(readFile(Config.mcd1Path).empty());
+}
+
+TEST_F(SerialPort, GoesOnWithAnExchangeFromItsPieceOfAStateFile) {
+    const Bytes command = writeCommand(2, 7, data);
+    ModeReg = 0x0d;
+    BaudReg = 0x88;
+    talk(port1, slice(command, 0, 50));
+    freeze(freezeSave);
+
+    const Bytes stored = readFile(piece);
+    ASSERT_EQ(stored.size(), 4396u);
+    const auto words = loadUnaligned<std::array<u32, 11>>(&stored[256]);
+    EXPECT_EQ(words, (std::array<u32, 11>{7, 0x0d, port1, 0x88, 131, 43, 5, 2, 2, 7, 0}));
+
+    talk(port2, readCommand(0, 0));
+    freeze(freezeLoad);
+    talk(slice(command, 50, command.size() - 50));
+    EXPECT_EQ(slice(Mcd1Data, 0x207 * 128, 128), data);
+}
+
+TEST_F(SerialPort, StaysInsideItsBuffersWhateverIsLoadedOrSent) {
+    std::mt19937 random(1);
+    for (int round = 0; round < 300; ++round) {
+        Bytes stored = patternBytes(4396, round);
+        for (u32 offset = 256; offset < 300; offset += 4) {
+            const u32 ranges[] = {3, 6, 300, ~0u};
+            storeUnaligned<u32>(&stored[offset], random() % ranges[random() % 4]);
+        }
+        writeFile(piece, stored);
+        freeze(freezeLoad);
+        for (int i = 0; i < 400; ++i) {
+            sioWrite8(static_cast<u8>(random()));
+            if (round % 2 || i > 300)
+                sioRead8();
+        }
+        ASSERT_EQ(talk(port1, {1, 0x42, 0, 0, 0}), (Bytes{0, 0x41, 0x5a, 0xff, 0xff}));
+    }
+}
+
+namespace {
+
+class SerialGuest : public EachCoreTest {
+protected:
+    // As a driver does it: every byte but the last is followed by a wait for the interrupt.
+    static Bytes guestExchange(const Bytes& sent) {
+        constexpr u32 buffer = 0x80020000;
+        const auto size = static_cast<u32>(sent.size());
+        std::ranges::copy(sent, guestWritable(buffer).begin());
+        EXPECT_TRUE(run({
+            lui(s0, 0x1f80),
+            li(s1, buffer),
+            li(s2, buffer + size - 1),
+            ori(s3, zero, port1 | 0x10),
+            sh(zero, 0x104a, s0),
+            sh(s3, 0x104a, s0),
+            // Each byte.
+            lbu(t0, 0, s1),
+            nop,
+            sb(t0, 0x1040, s0),
+            lbu(t0, 0x1040, s0),
+            nop,
+            sb(t0, 0, s1),
+            beq(s1, s2, 8),
+            addiu(s1, s1, 1),
+            // The wait.
+            lhu(t0, 0x1044, s0),
+            nop,
+            andi(t0, t0, 0x200),
+            beq(t0, zero, -4),
+            nop,
+            beq(zero, zero, -14),
+            sh(s3, 0x104a, s0),
+        }));
+        return slice(guestReadable(buffer), 0, size);
+    }
+};
+
+} // namespace
+
+RUN_ON_EACH_CORE(SerialGuest);
+
+TEST_P(SerialGuest, ReadsThePadAndFindsItsSectorAfterARestart) {
+    scripted.held = button::start | button::x;
+    EXPECT_EQ(guestExchange({1, 0x42, 0, 0, 0}), (Bytes{0, 0x41, 0x5a, 0xf7, 0xbf}));
+
+    const Bytes data = patternBytes(128);
+    EXPECT_EQ(guestExchange(writeCommand(0, 0x12, data)).back(), 'G');
+    Mcd1Data = {};
+    LoadMcds(Config.mcd1Path, Config.mcd2Path);
+    EXPECT_EQ(slice(Mcd1Data, 0x900, 128), data);
+    EXPECT_EQ(guestExchange(readCommand(0, 0x12)), readAnswer(0, 0x12, data));
+}
