@@ -21,3 +21,5 @@ if(MOLVANE_SANITIZERS)
     add_compile_definitions(_GLIBCXX_ASSERTIONS)
     add_link_options(-fsanitize=${MOLVANE_SANITIZERS})
 endif()
+
+option(MOLVANE_FUZZERS "Build the fuzz targets; needs clang" OFF)

@@ -173,7 +173,7 @@ void psxHwWrite32(u32 address, u32 value) {
 }
 
 void psxHwReset() {
-    std::fill_n(psxH, pageSize, 0);
+    std::fill_n(psxH, pageSize, u8{0});
     forceHeldInterrupts();
     mdecInit();
     cdrReset();

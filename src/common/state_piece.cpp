@@ -9,7 +9,7 @@ void StatePiece::bytes(std::span<u8> data) const {
         gzwrite(file_, data.data(), size);
     } else if (loading()) {
         const int got = std::max(gzread(file_, data.data(), size), 0);
-        std::fill(data.begin() + got, data.end(), 0);
+        std::fill(data.begin() + got, data.end(), u8{0});
     }
 }
 

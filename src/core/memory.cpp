@@ -71,9 +71,9 @@ int psxMemInit() {
 }
 
 void psxMemReset() {
-    std::fill_n(psxM, ramSize, 0);
-    std::fill_n(psxP, pageSize, 0);
-    std::fill_n(psxR, romSize, 0);
+    std::fill_n(psxM, ramSize, u8{0});
+    std::fill_n(psxP, pageSize, u8{0});
+    std::fill_n(psxR, romSize, u8{0});
     if (!Config.hleBios)
         loadBiosImage();
 }

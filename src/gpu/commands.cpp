@@ -78,7 +78,7 @@ constexpr u32 simplestForm(Command command) {
 
 // A window repeats every 8 to 128 texels, by the lowest set bit of its mask field.
 constexpr auto TextureMask =
-    makeTable<32>([]<u32 field>() -> u8 { return field ? 8 * (field & -field) - 1 : 255; });
+    makeTable<32>([]<u32 field>() -> u8 { return 8 * (1u << std::countr_zero(field | 32)) - 1; });
 
 void gpuSetTexture(u16 page) {
     setStatusField(status::texturePage, page);

@@ -49,4 +49,7 @@ void device::endFrame(u32) {
         scripted.onFrame();
 }
 
-void device::leave() {}
+void device::leave() {
+    if (scripted.onLeave)
+        scripted.onLeave();
+}

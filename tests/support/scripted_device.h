@@ -16,10 +16,12 @@ struct ScriptedDevice {
     // All that has been played: while the SPU is open, each frame's samples by the frame's end.
     std::vector<s16> sound;
 
-    // Each may be empty. They run before a button read, before a sleep, and after a frame.
+    // Each may be empty. They run before a button read, before a sleep, after a frame, and as the
+    // program leaves.
     std::function<void()> onRead;
     std::function<void(u32 duration)> onSleep;
     std::function<void()> onFrame;
+    std::function<void()> onLeave;
 };
 
 extern ScriptedDevice scripted;
