@@ -1,7 +1,11 @@
 #include "common/config.h"
 #include "core/memory.h"
+#include "recompiler/recompiler.h"
 #include "support/mips.h"
 #include "support/program_test.h"
+
+#include <fstream>
+#include <sys/resource.h>
 
 using namespace player;
 
@@ -70,6 +74,29 @@ TEST_F(GameStart, ADiscThatDoesNotBootLeavesTheProgram) {
 TEST_F(GameStart, AnImageThatDoesNotOpenLeavesTheProgram) {
     writeFile(folder / "unindexed.z", Bytes(100));
     expectFailure("unindexed.z", 0, 100, "Error Opening CDR Component");
+}
+
+TEST_F(GameStart, GuestMemoryThatCannotBeHadLeavesTheProgram) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizer reserves the address space at start";
+#endif
+    if (hostHasRecompiler)
+        GTEST_SKIP() << "qemu does not pass a limit of the address space on";
+    playToStatus(1, [] {
+        choose("FILE OPTIONS");
+        choose("LOAD A GAME WITHOUT BIOS");
+        openEntry("demo.bin");
+        waitForText(10, 140, "PRESS START FOR YES");
+        // Room for less than the 2 MiB of guest RAM.
+        unsigned long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        const rlim_t limit = pages * sysconf(_SC_PAGESIZE) + (1 << 20);
+        const rlimit addressSpace = {limit, limit};
+        ASSERT_EQ(setrlimit(RLIMIT_AS, &addressSpace), 0);
+        press(button::start);
+        waitForText(0, 100, "Error allocating memory");
+        awaitExit();
+    });
 }
 
 TEST_F(GameStart, AStateThatDoesNotLoadLeavesTheProgram) {

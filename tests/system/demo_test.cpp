@@ -1,6 +1,7 @@
 #include "common/bits.h"
 #include "common/config.h"
 #include "gpu/gpu.h"
+#include "interpreter/interpreter.h"
 #include "recompiler/recompiler.h"
 #include "support/program_test.h"
 
@@ -155,6 +156,7 @@ TEST_F(Demo, BothCoresDrawTheSameFrames) {
         play([&] {
             Config.useInterpreter = interpreted;
             startDemo();
+            EXPECT_EQ(psxCpu == &psxInt, interpreted == 1);
             writeFile(folder / std::to_string(interpreted), recordFrames());
         });
     }
