@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -22,6 +24,12 @@ constexpr std::size_t stateEndingLength = std::string_view("-240315-0342PM.svs")
 
 char svsfilename[260];
 std::string imagePath; // What `packfile` points into.
+
+bool isReadableFile(const std::string& path) {
+    struct stat status;
+    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+           access(path.c_str(), R_OK) == 0;
+}
 
 bool refuse(const char* reason) {
     SysPrintf("%s", reason);
@@ -61,7 +69,10 @@ bool startGame(std::string_view path, bool hleBios) {
     gp2x_video_RGB_clearscreen16();
     const bool isState = hasSuffix(path, stateFileSuffix);
     if (isState) {
-        if (baseName(path).size() <= stateEndingLength)
+        // The running game is shut down before the state's own starts, and nothing brings it back:
+        // a state whose disc image cannot be found is refused while it still runs.
+        if (baseName(path).size() <= stateEndingLength ||
+            !isReadableFile(std::string(path.substr(0, path.size() - stateEndingLength))))
             return refuse("STATE FILE NAME DOES NOT NAME A GAME");
         if (path.size() >= sizeof svsfilename)
             return refuse("STATE FILE PATH IS TOO LONG");

@@ -104,18 +104,25 @@ TEST_F(GameStart, AStateThatDoesNotLoadLeavesTheProgram) {
     expectFailure("demo.bin-240315-0342PM.svs", 120, 120, "LOAD SAVE FAILED");
 }
 
-TEST_F(GameStart, AStateNameThatDoesNotFitIsRefusedAndTheGameGoesOn) {
+TEST_F(GameStart, AStateWhoseNameDoesNotFitIsRefusedAndTheGameGoesOn) {
     const std::string longName = std::string(230, 'x') + "-240315-0342PM.svs";
-    writeFile(folder / "-240315-0342PM.svs", {});
-    writeFile(folder / longName, {});
+    const std::pair<std::string, std::string> refusals[] = {
+        {"-240315-0342PM.svs", "STATE FILE NAME DOES NOT NAME A GAME"},
+        {"gone.bin-240315-0342PM.svs", "STATE FILE NAME DOES NOT NAME A GAME"},
+        {longName, "STATE FILE PATH IS TOO LONG"},
+    };
+    writeFile(folder / std::string(230, 'x'), {});
+    for (const auto& [name, message] : refusals)
+        writeFile(folder / name, {});
     play([&] {
         startDemo();
         openInGameMenu();
-        loadGame("-240315-0342PM.svs", "LOAD GAME STATE");
-        waitForText(0, 100, "STATE FILE NAME DOES NOT NAME A GAME");
-        choose("LOAD GAME STATE");
-        pick(longName);
-        waitForText(0, 100, "STATE FILE PATH IS TOO LONG");
+        choose("FILE OPTIONS");
+        for (const auto& [name, message] : refusals) {
+            choose("LOAD GAME STATE");
+            pick(name);
+            waitForText(0, 100, message);
+        }
         choose("BACK");
         choose("EXIT MENU");
         waitFrames(2);
