@@ -74,12 +74,18 @@ struct PlainModel {
 } // namespace
 
 TEST_F(Scheduler, AFrameEndsOnTimeAndDropsTheExcess) {
-    for (const auto& [pal, length] : {std::pair{0, 564480u}, {1, 677376u}}) {
+    const struct {
+        int pal;
+        u32 length, rate;
+    } timings[] = {{0, 564480, 60}, {1, 677376, 50}};
+    for (const auto& [pal, length, rate] : timings) {
         Config.pal = pal;
         pass(length - 1);
         EXPECT_FALSE(takeInterrupt(Irq::verticalBlank));
         pass(1);
         EXPECT_TRUE(takeInterrupt(Irq::verticalBlank));
+        // The desktop holds the emulation to this pace.
+        EXPECT_EQ(scripted.frameRate, rate);
         pass(3 * length);
         EXPECT_TRUE(takeInterrupt(Irq::verticalBlank));
     }

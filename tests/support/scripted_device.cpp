@@ -42,9 +42,10 @@ void device::sleep(u32 duration) {
     scripted.now += duration;
 }
 
-void device::endFrame(u32) {
+void device::endFrame(u32 framesPerSecond) {
     playScriptedSlot();
     ++scripted.frames;
+    scripted.frameRate = framesPerSecond;
     if (scripted.onFrame)
         scripted.onFrame();
 }

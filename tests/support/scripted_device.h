@@ -10,6 +10,7 @@ struct ScriptedDevice {
     JoystickKeyBits held = 0;
     u32 now = 0; // Milliseconds. Only a sleep, or the test, moves it.
     u32 frames = 0;
+    u32 frameRate = 0; // Of the frame that ended last, in frames a second.
     bool priorityGranted = true;
     bool hasSoundDevice = true;
 

@@ -20,15 +20,23 @@ await() {
 }
 
 mkdir "$folder/x.dir"
-Xvfb -noreset -displayfd 3 -screen 0 960x720x24 -fbdir "$folder/x.dir" 3>"$folder/display.txt" 2>/dev/null &
+Xvfb -noreset -br -displayfd 3 -screen 0 960x720x24 -fbdir "$folder/x.dir" 3>"$folder/display.txt" 2>/dev/null &
 await test -s "$folder/display.txt"
 export DISPLAY=:$(<"$folder/display.txt") SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
 export SDL_VIDEO_WINDOW_POS=0,0
 echo leak:libX11.so >"$folder/leaks.txt" # Xlib keeps a few strings for good.
 export LSAN_OPTIONS=suppressions=$folder/leaks.txt
 
-"$@" "$folder/molvane-desktop" &
-program=$!
+start() {
+    "$@" "$folder/molvane-desktop" &
+    program=$!
+}
+
+# SDL turns this signal into the event that closing the window sends.
+close_window() {
+    kill -TERM $program
+    wait $program
+}
 
 # The colour, as rrggbb, of the middle of a pixel of the handheld's screen. Xvfb's file ends with
 # the pixels.
@@ -39,6 +47,7 @@ colour() {
     echo "$red$green$blue"
 }
 white() { [[ $(colour "$1" "$2") == f?f?f? ]]; }
+not() { ! "$@"; }
 sky() { [[ $(colour 0 239) == [01]?[34]?[89]? ]]; }
 arrow_at() { white 11 $((44 + 10 * $1)); }
 
@@ -49,7 +58,14 @@ tap() {
     await "$@"
 }
 
+start "$@"
 await white 20 111 # The P of PRESS START.
+close_window
+echo "left from the start screen"
+await not white 20 111 # The root window, black, shows again.
+
+start "$@"
+await white 20 111
 xdotool mousemove 480 360
 tap Return arrow_at 0
 tap Down arrow_at 1
@@ -63,7 +79,5 @@ tap Return sky
 tap z test -s "$folder/mcd001.mcr"
 tap Escape arrow_at 0
 
-# SDL turns this signal into the event that closing the window sends.
-kill -TERM $program
-wait $program
-echo "played and left"
+close_window
+echo "played and left from the menu"
