@@ -125,6 +125,8 @@ int CDR_open() {
         return 0;
 
     IsoFile = packfile;
+    if (!IsoFile)
+        return -1;
     fmode = kindOf(IsoFile);
     if (fmode == ImageKind::raw || loadIndex()) {
         cdHandle = openFile(IsoFile, "rb");
