@@ -25,12 +25,18 @@ const char* IsoFile = nullptr;
 ImageKind fmode = ImageKind::raw;
 File cdHandle;
 
-// A compressed image's index. Each entry begins with its stream's offset (u32) and length (u16).
-std::unique_ptr<u8[]> Ztable;
-u32 indexedSectors = 0;
+// The index of a compressed image, read whole. Entry n describes sector n and begins with the
+// offset (u32) and the length (u16) of its stream in the image file.
+struct CompressedImageTable {
+    std::unique_ptr<u8[]> entries;
+    u32 sectors = 0;
+};
+
+CompressedImageTable Ztable;
 
 // Aligned for the sake of the copies in and out.
 alignas(u32) std::array<u8, rawSectorSize> cdbuffer;
+const u8* cdlastbuffer = cdbuffer.data(); // The current sector.
 s32 cdlastsector = noSector;
 
 ImageKind kindOf(const char* path) {
@@ -57,22 +63,28 @@ bool loadIndex() {
     // Entries that no position can name would only take up memory.
     const off_t useful = off_t{lastSector + 1} * indexEntrySize();
     const auto length = static_cast<u32>(std::clamp<off_t>(ftello(index.get()), 0, useful));
-    Ztable.reset(new (std::nothrow) u8[length]);
-    if (!Ztable) {
+    Ztable.entries.reset(new (std::nothrow) u8[length]);
+    if (!Ztable.entries) {
         SysPrintf("Error loading %s", path.c_str());
         gp2x_timer_delay(3000);
         SysPrintf("Couldn't allocate %ld bytes", static_cast<long>(length));
         gp2x_timer_delay(3000);
         return false;
     }
-    indexedSectors = length / indexEntrySize();
-    return readAt(index, 0, {Ztable.get(), length});
+    Ztable.sectors = length / indexEntrySize();
+    return readAt(index, 0, {Ztable.entries.get(), length});
 }
 
-bool inflateSector(u32 sector) {
-    if (sector >= indexedSectors)
+// A plain sequence of raw sectors.
+bool readDiscImageFile(s32 sector) {
+    return readAt(cdHandle, off_t{sector} * rawSectorSize, cdbuffer);
+}
+
+// Each sector a zlib stream of its own, wherever the index says.
+bool readCompressedDiscImage(u32 sector) {
+    if (sector >= Ztable.sectors)
         return false;
-    const u8* const entry = &Ztable[sector * indexEntrySize()];
+    const u8* const entry = &Ztable.entries[sector * indexEntrySize()];
     const u32 length = loadUnaligned<u16>(entry + 4);
     u8 stream[longestStream];
     if (length > longestStream || !readAt(cdHandle, loadUnaligned<u32>(entry), {stream, length}))
@@ -92,8 +104,8 @@ bool fetchSector(s32 sector) {
     if (!cdHandle || sector < 0)
         return false;
     if (fmode == ImageKind::raw)
-        return readAt(cdHandle, off_t{sector} * rawSectorSize, cdbuffer);
-    return inflateSector(static_cast<u32>(sector));
+        return readDiscImageFile(sector);
+    return readCompressedDiscImage(static_cast<u32>(sector));
 }
 
 void forgetSector() {
@@ -113,6 +125,8 @@ int CDR_open() {
         return 0;
 
     IsoFile = packfile;
+    if (!IsoFile)
+        return -1;
     fmode = kindOf(IsoFile);
     if (fmode == ImageKind::raw || loadIndex()) {
         cdHandle = openFile(IsoFile, "rb");
@@ -127,7 +141,7 @@ int CDR_open() {
 
 int CDR_close() {
     cdHandle.reset();
-    Ztable.reset();
+    Ztable = {};
     forgetSector();
     return 0;
 }
@@ -143,11 +157,12 @@ int CDR_readTrack(DiscPosition position) {
         return -1;
     }
     cdlastsector = sector;
+    cdlastbuffer = cdbuffer.data();
     return 0;
 }
 
 const u8* CDR_getBuffer() {
-    return &cdbuffer[sectorSyncSize];
+    return cdlastbuffer + sectorSyncSize;
 }
 
 int CDR_getTN(u8 (&tracks)[2]) {

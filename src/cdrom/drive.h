@@ -118,14 +118,41 @@ struct CdromControllerState {
     u8 reserved12[4084];
 };
 
+// Every field where state files have it, on 32-bit and 64-bit hosts alike.
+static_assert(offsetof(CdromControllerState, sectorArrived) == 0);
+static_assert(offsetof(CdromControllerState, interruptEnable) == 2);
+static_assert(offsetof(CdromControllerState, control) == 4);
+static_assert(offsetof(CdromControllerState, pendingInterrupt) == 5);
+static_assert(offsetof(CdromControllerState, driveStatus) == 6);
 static_assert(offsetof(CdromControllerState, transfer) == 7);
 static_assert(offsetof(CdromControllerState, transferPos) == 2360);
+static_assert(offsetof(CdromControllerState, lastReadPos) == 2364);
+static_assert(offsetof(CdromControllerState, params) == 2368);
+static_assert(offsetof(CdromControllerState, results) == 2376);
+static_assert(offsetof(CdromControllerState, paramCount) == 2384);
+static_assert(offsetof(CdromControllerState, paramWritePos) == 2385);
+static_assert(offsetof(CdromControllerState, resultCount) == 2386);
+static_assert(offsetof(CdromControllerState, resultReadPos) == 2387);
+static_assert(offsetof(CdromControllerState, resultsPending) == 2388);
+static_assert(offsetof(CdromControllerState, lastCommand) == 2389);
+static_assert(offsetof(CdromControllerState, dataRequest) == 2390);
 static_assert(offsetof(CdromControllerState, readKind) == 2392);
+static_assert(offsetof(CdromControllerState, tocTracks) == 2396);
+static_assert(offsetof(CdromControllerState, trackStart) == 2404);
 static_assert(offsetof(CdromControllerState, seekTarget) == 2408);
+static_assert(offsetof(CdromControllerState, tdTrack) == 2416);
 static_assert(offsetof(CdromControllerState, audioPlaying) == 2420);
+static_assert(offsetof(CdromControllerState, currentTrack) == 2424);
+static_assert(offsetof(CdromControllerState, driveMode) == 2428);
+static_assert(offsetof(CdromControllerState, filterFile) == 2432);
+static_assert(offsetof(CdromControllerState, filterChannel) == 2436);
+static_assert(offsetof(CdromControllerState, xaAudioOn) == 2440);
+static_assert(offsetof(CdromControllerState, xaState) == 2452);
 static_assert(offsetof(CdromControllerState, xa) == 2456);
 static_assert(offsetof(CdromControllerState, queuedStep) == 35260);
-static_assert(sizeof(CdromControllerState) == 39356);
+static_assert(offsetof(CdromControllerState, queuedDelay) == 35264);
+static_assert(offsetof(CdromControllerState, seekDone) == 35268);
+static_assert(sizeof(CdromControllerState) == 39356 && alignof(CdromControllerState) == 4);
 
 inline CdromControllerState cdr;
 

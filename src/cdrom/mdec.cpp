@@ -25,7 +25,10 @@ struct MdecState {
     u32 decodeSize;
 };
 
-static_assert(sizeof(MdecState) == 16);
+// A state file holds the record and then the two tables, as they lie in memory.
+static_assert(offsetof(MdecState, statusWord) == 4 && offsetof(MdecState, runPos) == 8);
+static_assert(offsetof(MdecState, decodeSize) == 12 && sizeof(MdecState) == 16);
+static_assert(sizeof(QuantTable) == 256);
 
 MdecState mdec;
 

@@ -14,5 +14,7 @@ struct xa_decode_t {
     s16 samples[16384]; // Stereo is interleaved, left first.
 };
 
-static_assert(offsetof(xa_decode_t, samples) == 32);
+static_assert(offsetof(xa_decode_t, bitsPerSample) == 4 && offsetof(xa_decode_t, stereo) == 8);
+static_assert(offsetof(xa_decode_t, sampleCount) == 12 && offsetof(xa_decode_t, leftHistory) == 16);
+static_assert(offsetof(xa_decode_t, rightHistory) == 24 && offsetof(xa_decode_t, samples) == 32);
 static_assert(sizeof(xa_decode_t) == 32800);

@@ -212,6 +212,8 @@ void applyEnvelope(SPUCHAN& voice, std::span<const int> samples, auto output) {
             SSumR[ns] += wrappingProduct(iEnvSample, right) >> 14;
         });
     }
+    if (count > 0)
+        voice.iEnvSample = wrappingProduct(samples.back(), voice.iEnvVolume) >> 10;
     if (count < mixBlockSamples)
         endVoice(voice);
 }

@@ -9,6 +9,8 @@ struct SPUFreeze_t {
     u32 size; // Of the whole record, in bytes.
 };
 
+static_assert(offsetof(SPUFreeze_t, size) == 12 && sizeof(SPUFreeze_t) == 16);
+
 // Besides freezeLoad and freezeSave: asks for the record's size.
 constexpr u32 spuFreezeAskSize = 2;
 

@@ -37,6 +37,7 @@ struct SPUCHAN {
     int iStep;
     int iDecoded[adpcmBlockSamples];
     int iCurSample;
+    int iEnvSample; // The last one heard, after the envelope and before the volume.
     u32 pStartBlock;
     u32 pNextBlock; // `noAddress` after the sample's last block.
     u32 pRepeatBlock;

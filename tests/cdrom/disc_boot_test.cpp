@@ -264,3 +264,21 @@ TEST_F(DiscBoot, LoadsOnlyWholeExecutablesFromTheHost) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(DiscPositions, CountFromTwoSecondsIntoTheDisc) {
+    const std::pair<u32, DiscPosition> cases[] = {
+        {0, {0, 2, 0}},      {16, {0, 2, 16}},  {74, {0, 2, 74}},     {75, {0, 3, 0}},
+        {4349, {0, 59, 74}}, {4350, {1, 0, 0}}, {333000, {74, 2, 0}},
+    };
+    for (const auto& [sector, position] : cases) {
+        u8 number[4];
+        storeUnaligned(number, sector);
+        DiscPosition converted = {};
+        mmssdd(number, &converted);
+        EXPECT_EQ(converted, position) << sector;
+    }
+}
+
+} // namespace

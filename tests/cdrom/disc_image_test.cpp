@@ -122,8 +122,10 @@ TEST_F(DiscImage, AStreamThatDoesNotInflateEndsTheProgram) {
 TEST_F(DiscImage, OpeningFailsSilentlyWithoutAnIndexAndAloudWithoutAnImage) {
     const std::string path = folder / "disc.z";
     const std::string index = path + ".table";
-    packfile = path.c_str();
     const u32 start = scripted.now;
+    packfile = nullptr;
+    EXPECT_EQ(CDR_open(), -1);
+    packfile = path.c_str();
     EXPECT_EQ(CDR_open(), -1);
     mkdir(index.c_str(), 0700);
     EXPECT_EQ(CDR_open(), -1);

@@ -32,6 +32,7 @@ struct FakeDevice {
     std::size_t firstWriteSize = 0;
     int faults = 0;
     bool drained = true;
+    bool refusesWrites = false;
 };
 
 FakeDevice fake;
@@ -66,7 +67,7 @@ int __wrap_ioctl(int descriptor, unsigned long name, int* argument) {
         return __real_ioctl(descriptor, name, argument);
     if (name == SNDCTL_DSP_SYNC) {
         fake.drained = true;
-        return 0;
+        return name == fake.refused ? -1 : 0;
     }
     fake.requests.emplace_back(name, argument ? *argument : -1);
     if (name == fake.altered)
@@ -88,7 +89,7 @@ ssize_t __wrap_write(int descriptor, const void* data, size_t size) {
     const bool intact = std::ranges::count(samples, level) == std::ssize(samples);
     fake.faults += !intact || !isOpen() || !fake.drained;
     fake.drained = false;
-    return static_cast<ssize_t>(size);
+    return fake.refusesWrites ? -1 : static_cast<ssize_t>(size);
 }
 
 } // extern "C"
@@ -157,6 +158,22 @@ TEST(Oss, GetsWholeSlotsInOrderWhateverThePace) {
     EXPECT_EQ(fake.faults, 0);
     EXPECT_TRUE(std::ranges::is_sorted(fake.levels));
     EXPECT_GT(fake.levels.back(), level - 200);
+}
+
+// Every write and every drain fails, and still each slot is played in its turn.
+TEST(Oss, PlaysOnThoughWritesAndDrainsFail) {
+    fake.refused = SNDCTL_DSP_SYNC;
+    fake.refusesWrites = true;
+    SetupSound();
+    for (s16 level = 1; level <= 3; ++level)
+        SoundFeedStreamData(std::vector<s16>(720, level));
+    awaitWrites(writes + 4);
+    RemoveSound();
+
+    EXPECT_TRUE(std::ranges::is_sorted(fake.levels));
+    for (const s16 level : {0, 1, 2, 3})
+        EXPECT_NE(std::ranges::find(fake.levels, level), fake.levels.end()) << level;
+    EXPECT_FALSE(isOpen());
 }
 
 TEST(Oss, LetsTheProgramLeaveWhileItPlays) {
