@@ -39,6 +39,17 @@ TEST_F(Registry, OnlyTheSoftwareGpuFillsTheTable) {
     EXPECT_STREQ(GPU_GetPluginName(5), "unknownGPU");
 }
 
+TEST_F(ControlPort, AGameStartsWithNoCommandOrTransferOfTheLastOne) {
+    for (const Words& begun : {Words{load, xy(0, 0), xy(4, 4)}, Words{0x28000000, xy(0, 0)}}) {
+        gp0(begun);
+        GPU_init();
+        EXPECT_EQ(GPU_GP1, 0x14802000u);
+        gp0({whiteDot, xy(0, 0)});
+        EXPECT_EQ(gpu::GPU_FrameBuffer[0], 0x7fff);
+        gpu::GPU_FrameBuffer[0] = 0;
+    }
+}
+
 TEST_F(ControlPort, SetsTheStatusWord) {
     const std::pair<u32, u32> steps[] = {{0x03000000, 0x14002000}, {0x04000002, 0x54002000},
                                          {0x08ffffbf, 0x547e2000}, {0x08000040, 0x54012000},
