@@ -110,6 +110,12 @@ TEST_F(Display, TheRowMaskFollowsTheUserAndTheHeight) {
     EXPECT_EQ(column(), Pixels(5, 0xffdf));
     show(0x01, 0, 0, 240);
     EXPECT_EQ(gpu::linesInterlace, 3);
+
+    // An interlaced picture shows every second row from its start: all odd ones, here.
+    show(0x25, 0, 0, 240);
+    gp2x_video_RGB_clearscreen16();
+    show(0x25, 0, 1, 240);
+    EXPECT_TRUE(screenPicture() == Picture(320 * 240));
 }
 
 TEST_F(Display, BlittersTurnAndStretchThePicture) {
