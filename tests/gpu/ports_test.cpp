@@ -48,6 +48,12 @@ TEST_F(ControlPort, AGameStartsWithNoCommandOrTransferOfTheLastOne) {
         EXPECT_EQ(gpu::GPU_FrameBuffer[0], 0x7fff);
         gpu::GPU_FrameBuffer[0] = 0;
     }
+
+    // The start-up's trial of a span function finds no span of the last game to draw again.
+    gp0({0x20ffffff, xy(0, 0), xy(40, 0), xy(0, 40)});
+    const Pixels drawn = allOfVram();
+    GPU_init();
+    EXPECT_TRUE(allOfVram() == drawn);
 }
 
 TEST_F(ControlPort, SetsTheStatusWord) {
