@@ -141,7 +141,8 @@ void continuePolyline() {
     if ((next & 0xf000f000) == 0x50005000)
         return;
     if constexpr (command.gouraud()) {
-        PacketBuffer[0] = command.byte << 24 | bitField(PacketBuffer[2], 0, 24);
+        // The next segment starts in the second colour, under the command byte as it came.
+        PacketBuffer[0] = (PacketBuffer[0] & 0xff000000) | bitField(PacketBuffer[2], 0, 24);
         PacketBuffer[1] = PacketBuffer[3];
     } else {
         PacketBuffer[1] = PacketBuffer[2];

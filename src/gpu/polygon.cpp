@@ -216,6 +216,14 @@ int Log2(int x) {
 void xInit() {
     for (u32 k = 1; k < std::size(s_invTable); ++k)
         s_invTable[k] = static_cast<s32>(0x80000000 / (k + 1));
+    codeGenTest();
+}
+
+void codeGenTest() {
+    // On an empty span: whatever the last primitive left behind need not point anywhere now.
+    span.Pixel = span.PixelEnd = nullptr;
+    gpuPolySpanDrivers[SPAN_GOURAUD | SPAN_TEXTURE_4BIT | SPAN_BLEND_STEP | SPAN_SEMITRANS |
+                       SPAN_MODULATE]();
 }
 
 void gpuDrawF3() {

@@ -10,8 +10,11 @@ void gpuDrawFT3();
 void gpuDrawG3();
 void gpuDrawGT3();
 
-// Builds the triangles' table of reciprocals.
+// Builds the triangles' table of reciprocals, then runs codeGenTest.
 void xInit();
+
+// Runs one Gouraud textured span function, on an empty span.
+void codeGenTest();
 
 // Rounded down; 0 for 0.
 int Log2(int x);

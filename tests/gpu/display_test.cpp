@@ -76,6 +76,20 @@ TEST_F(Display, CentresOrCropsTheLines) {
     }
 }
 
+TEST_F(Display, ClearsTheScreenWhenTheWidthLinesOrDepthChange) {
+    // The rows above and below a picture of 200 lines are left as they are, unless cleared.
+    const struct {
+        u32 mode, lines;
+        bool clears;
+    } steps[] = {{0x01, 200, true},  {0x01, 200, false}, {0x09, 200, false}, {0x19, 200, true},
+                 {0x11, 200, false}, {0x11, 201, true},  {0x13, 201, true}};
+    for (const auto& [mode, lines, clears] : steps) {
+        gpu::screenRow(0)[5] = 0x1234;
+        show(mode, 0, 0, lines);
+        EXPECT_EQ(screenPixel(5, 0), clears ? 0 : 0x1234) << "mode " << mode << ", " << lines;
+    }
+}
+
 TEST_F(Display, TheRowMaskFollowsTheUserAndTheHeight) {
     gp0({0x02ffffff, xy(0, 0), xy(320, 480)});
     const auto column = [] {
@@ -96,6 +110,12 @@ TEST_F(Display, TheRowMaskFollowsTheUserAndTheHeight) {
     EXPECT_EQ(column(), Pixels(5, 0xffdf));
     show(0x01, 0, 0, 240);
     EXPECT_EQ(gpu::linesInterlace, 3);
+
+    // An interlaced picture shows every second row from its start: all odd ones, here.
+    show(0x25, 0, 0, 240);
+    gp2x_video_RGB_clearscreen16();
+    show(0x25, 0, 1, 240);
+    EXPECT_TRUE(screenPicture() == Picture(320 * 240));
 }
 
 TEST_F(Display, BlittersTurnAndStretchThePicture) {

@@ -4,6 +4,8 @@
 
 namespace {
 
+// The cycle, the windows and the delay live as long as the program, and nothing resets them: these
+// tests start from the program's start, as each runs in a process of its own.
 class FramePacing : public GpuTest {
 protected:
     FramePacing() { gp1({0x08000001, 0x03000000}); }

@@ -14,7 +14,17 @@ using Pixels = std::vector<u16>;
 
 class GpuTest : public MachineTest {
 protected:
-    GpuTest() { setDrawingArea(0, 0, vramWidth, vramHeight); }
+    // A reset leaves the drawing environment and the menu's options as they were, so that the
+    // tests of one process would otherwise inherit them from each other.
+    GpuTest() {
+        gp0({0xe1000000, 0xe2000000, 0xe5000000, 0xe6000000});
+        setDrawingArea(0, 0, vramWidth, vramHeight);
+        gpu::linesInterlace = linesInterlace_user = 0;
+        enableAbbeyHack = enableFrameLimit = 0;
+        skipCount = 0;
+        skipRate = 1;
+        clearVram();
+    }
 
     static u16& vram(s32 x, s32 y) { return gpu::GPU_FrameBuffer[y * vramWidth + x]; }
 

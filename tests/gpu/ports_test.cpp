@@ -39,6 +39,23 @@ TEST_F(Registry, OnlyTheSoftwareGpuFillsTheTable) {
     EXPECT_STREQ(GPU_GetPluginName(5), "unknownGPU");
 }
 
+TEST_F(ControlPort, AGameStartsWithNoCommandOrTransferOfTheLastOne) {
+    for (const Words& begun : {Words{load, xy(0, 0), xy(4, 4)}, Words{0x28000000, xy(0, 0)}}) {
+        gp0(begun);
+        GPU_init();
+        EXPECT_EQ(GPU_GP1, 0x14802000u);
+        gp0({whiteDot, xy(0, 0)});
+        EXPECT_EQ(gpu::GPU_FrameBuffer[0], 0x7fff);
+        gpu::GPU_FrameBuffer[0] = 0;
+    }
+
+    // The start-up's trial of a span function finds no span of the last game to draw again.
+    gp0({0x20ffffff, xy(0, 0), xy(40, 0), xy(0, 40)});
+    const Pixels drawn = allOfVram();
+    GPU_init();
+    EXPECT_TRUE(allOfVram() == drawn);
+}
+
 TEST_F(ControlPort, SetsTheStatusWord) {
     const std::pair<u32, u32> steps[] = {{0x03000000, 0x14002000}, {0x04000002, 0x54002000},
                                          {0x08ffffbf, 0x547e2000}, {0x08000040, 0x54012000},
@@ -62,6 +79,30 @@ TEST_F(ControlPort, AnswersQueries) {
     gp1({0});
     EXPECT_EQ(query(4), 0x3bcffu);
     EXPECT_EQ(query(3), 0x1003u);
+}
+
+TEST_F(ControlPort, AResetKeepsMostOfTheDrawingEnvironment) {
+    gp0({0xe6000003, 0xe1000000 | page(320, 256, 2), 0xe2000000 | 1 | 3 << 10});
+    setDrawingArea(1, 1, 1024, 512);
+    setDrawingOffset(2, 1);
+    vram(3, 1) = 0x8001;
+    gp1({0});
+    EXPECT_EQ(GPU_GP1, 0x14802000u);
+
+    // The offset, the top left of the area and the mask settings stay; the area ends at 256, 240.
+    for (const s32 x : {-2, 0, 1, 253, 254})
+        gp0({whiteDot, xy(x, 0)});
+    EXPECT_EQ(vram(0, 0), 0);
+    EXPECT_EQ(row(2, 1, 2), (Pixels{0xffff, 0x8001}));
+    EXPECT_EQ(row(255, 1, 2), (Pixels{0xffff, 0}));
+
+    // A sprite takes page 0 from the status word, 4 bits a texel, with no window.
+    vram(0, 0) = 0x0032;
+    vram(2, 511) = 0x1234;
+    vram(3, 511) = 0x4321;
+    gp0({0x6d000000, xy(10, 10), uv(0, 0, 0x7fc0)});
+    gp0({0x6d000000, xy(11, 10), uv(1, 0, 0x7fc0)});
+    EXPECT_EQ(row(12, 11, 2), (Pixels{0x9234, 0xc321}));
 }
 
 TEST_F(ControlPort, AbandonsCommandsAndTransfers) {

@@ -6,6 +6,8 @@ namespace {
 
 enum class Family { polygon, sprite, pixel };
 
+static_assert(std::has_unique_object_representations_v<gpu::SpanParameters>);
+
 class Spans : public GpuTest {
 protected:
     void checkTable(Family family, std::span<const gpu::SpanFunction> table) {
@@ -25,6 +27,10 @@ protected:
                           Pixels(expected_.begin() + first, expected_.begin() + last))
                     << "slot " << slot << ", trial " << trial;
                 ASSERT_EQ(gpu::span.u4, column) << "slot " << slot;
+                // Nothing else of the parameters changes, so the set-ups may rely on them.
+                gpu::SpanParameters after = gpu::span;
+                after.u4 = before.u4;
+                ASSERT_EQ(std::memcmp(&after, &before, sizeof after), 0) << "slot " << slot;
             }
         }
         EXPECT_TRUE(allOfVram() == expected_);
@@ -40,9 +46,9 @@ private:
              .PixelEnd = nullptr,
              .PixelData = below(0x8000),
              .PixelMSB = below(2) << 15,
-             .r4 = index & 0x80 ? random() : below(256),
-             .g4 = index & 0x80 ? random() : below(256),
-             .b4 = index & 0x80 ? random() : below(256),
+             .r4 = index & 0x80 || below(2) ? random() : below(256),
+             .g4 = index & 0x80 || below(2) ? random() : below(256),
+             .b4 = index & 0x80 || below(2) ? random() : below(256),
              .u4 = family == Family::sprite ? below(1300) : random(),
              .v4 = random(),
              .lInc = random(),
