@@ -107,10 +107,14 @@ private:
         }
     }
 
+    // This one's, or one of the next two.
+    std::size_t forwardStatement() {
+        return std::min<std::size_t>(statements_.size() + random_.below(3), statementCount);
+    }
+
     // A jump or branch, without its delay slot.
     void addTransfer(bool oneWord) {
-        const std::size_t statement =
-            std::min<std::size_t>(statements_.size() + random_.below(3), statementCount);
+        const std::size_t statement = forwardStatement();
         const std::size_t index = code.size();
         Kind kind = Kind::branch;
         if (random_.oneIn(6)) {
@@ -136,9 +140,22 @@ private:
         }
     }
 
+    // A jump through a register in the delay slot of another transfer. Its target is loaded first.
+    void addRegisterJumpInDelaySlot() {
+        const u32 target = random_.oneOf({a3, t9, ra});
+        const std::size_t load = code.size();
+        code += li(target, 0);
+        addTransfer(true);
+        code += random_.oneOf({jr(target), jalr(random_.anyRegister(), target)});
+        jumps_.push_back({Kind::address, load, code.size(), forwardStatement()});
+        code += random_.computation();
+    }
+
     void addStatement() {
         const u32 choice = random_.below(64);
         if (choice < 10) {
+            if (random_.oneIn(16))
+                return addRegisterJumpInDelaySlot();
             addTransfer(false);
             addDelaySlot();
         } else if (choice < 12) {

@@ -55,12 +55,15 @@ TEST_F(Recompiler, ChargesTheTruncatedProductOfWordsAndMultiplier) {
         float multiplier;
         u32 words, cycles;
     } cases[] = {{2.0f, 5, 10}, {0.5f, 3, 1}, {0.7f, 10, 7}, {10.1f, longestBlock, 10342}};
+    const float usual = PsxCycleMult;
     for (const auto [multiplier, words, cycles] : cases) {
         PsxCycleMult = multiplier;
         psxCpu->Reset();
         EXPECT_EQ(runBlock({repeated(words - 2, nop), j(elsewhere), nop}), cycles);
         EXPECT_EQ(psxRegs->pc, elsewhere);
     }
+    PsxCycleMult = usual; // For the tests that run after this one in the same process.
+    psxCpu->Reset();
 }
 
 TEST_F(Recompiler, AFrameEndsOnTimeAndItsInterruptRedirectsTheExit) {
