@@ -211,6 +211,14 @@ TEST_F(Recompiler, ATrapRunsItsHandlerAndEndsTheBlock) {
     EXPECT_EQ(runBlock({arguments, j(elsewhere + 8), trap(1)}), 12u);
     EXPECT_EQ(gpr(v0), 5u);
     EXPECT_EQ(psxRegs->pc, elsewhere + 8);
+
+    // With a BIOS image there is no kernel to call, in a delay slot or out of one.
+    Config.hleBios = 0;
+    psxCpu->Reset();
+    gpr(v0) = 0;
+    EXPECT_EQ(runBlock({arguments, trap(1), j(elsewhere + 8), trap(1)}), 14u);
+    EXPECT_EQ(gpr(v0), 0u);
+    EXPECT_EQ(psxRegs->pc, elsewhere + 8);
 }
 
 TEST_F(Recompiler, ABiosRunsToItsShellAndCanBeRunAgain) {
