@@ -1,6 +1,7 @@
 // Jumps, branches, system calls and traps: every way out of a block. A conditional branch leaves
 // by a side exit, and the block goes on with the path not taken.
 #include "bus/exceptions.h"
+#include "common/config.h"
 #include "core/memory.h"
 #include "core/upcalls.h"
 #include "interpreter/interpreter.h"
@@ -19,6 +20,12 @@ using arm::r0;
 using arm::r1;
 
 enum class Link { none, ra };
+
+// As on the interpreter, a trap word runs its handler only under the high-level BIOS. With a BIOS
+// image the kernel's tables are not set up, and the word does nothing.
+HleHandler trapHandler(Instruction word) {
+    return Config.hleBios ? hleHandlerOf(word) : nullptr;
+}
 
 Instruction delaySlot() {
     return {peekGuest<u32>(pc)};
@@ -40,7 +47,7 @@ bool changesFlow(Instruction word) {
         return funct == Funct::jr || funct == Funct::jalr || funct == Funct::syscall;
     }
     case regimm: return isBranch(RegImm{word.rt()});
-    case hle: return hleHandlerOf(word) != nullptr;
+    case hle: return trapHandler(word) != nullptr;
     default: return false;
     }
 }
@@ -183,7 +190,7 @@ void recSYSCALL() {
 }
 
 void recHLE() {
-    const HleHandler handler = hleHandlerOf(current());
+    const HleHandler handler = trapHandler(current());
     if (!handler)
         return;
     regFlushAll();

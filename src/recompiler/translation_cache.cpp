@@ -72,6 +72,10 @@ void clear_insn_cache(u32* start, u32* end) {
     __builtin___clear_cache(start, end);
 }
 
+void rec_flush_cache() {
+    clear_insn_cache(recMemBase, std::end(recMemBase));
+}
+
 void enterTranslatedCode(u32 translation) {
     wayIn(translation);
 }

@@ -24,6 +24,9 @@ void beginBlock();
 // Makes what has been written to [start, end) visible to instruction fetch.
 void clear_insn_cache(u32* start, u32* end);
 
+// The same for the whole cache. Each block is made visible as it is finished, so nothing needs it.
+void rec_flush_cache();
+
 // Runs translated code from `translation` until it jumps to returnToHost().
 void enterTranslatedCode(u32 translation);
 

@@ -242,4 +242,31 @@ TEST(GteCommands, VectorArithmetic) {
           {{MAC1, {0x110, -0x180, 0x800001ff}}, {IR1, {0x110, -0x180, -0x8000}}, {RGB2, {0x11}},
            {FLAG, {0x580000}}});
 }
+TEST(GteCommands, NeutralFactorsPassTheirInputsThrough) {
+    check("a colour moved by nothing", gteDPCS, {{RGB, {0x20302010}}},
+          {{MAC1, {0x100, 0x200, 0x300}}, {IR1, {0x100, 0x200, 0x300}}, {RGB2, {0x20302010}},
+           {FLAG, {0}}});
+    check("a distance that is limited all the same", gteDPCS, {{RGB, {0x10}}, {RFC, {0x8100}}},
+          {{MAC1, {0x100}}, {FLAG, {0x81000000}}});
+    check("the IR vector moved by nothing", gteINTPL, {{IR1, {-0x100, 0x7f0, 0x123}}},
+          {{MAC1, {-0x100, 0x7f0, 0x123}}, {IR1, {-0x100, 0x7f0, 0x123}}, {RGB2, {0x127f00}},
+           {FLAG, {0x200000}}});
+    check("a lit colour moved by nothing", gteDCPL,
+          {{RGB, {0x40}}, {IR0, {0, 0x1000}}, {RFC, {0x123}}},
+          {{MAC1, {0x400, 0, 0}}, {RGB2, {0x40}}, {FLAG, {0}}});
+    check("a lit colour moved all the way", gteDCPL,
+          {{RGB, {0x40}}, {IR0, {0x1000, 0x1000}}, {RFC, {0x123}}},
+          {{MAC1, {0x1230, 0, 0}}, {RGB2, {0xff}}, {FLAG, {0x200000}}});
+    check("scaled by one", with(gteGPF, sf), {{IR0, {0x1000, 0x100, -0x200, 0x7fff}}},
+          {{MAC1, {0x100, -0x200, 0x7fff}}, {IR1, {0x100, -0x200, 0x7fff}}, {RGB2, {0xff0010}},
+           {FLAG, {0x180000}}});
+    check("nothing accumulated", with(gteGPL, 0),
+          {{IR0, {0, 1, 2, 3}}, {MAC1, {0x10, -0x9000, 0x123456}}},
+          {{MAC1, {0x10, -0x9000, 0x123456}}, {IR1, {0x10, -0x8000, 0x7fff}}, {RGB2, {0xff0001}},
+           {FLAG, {0x80d80000}}});
+    check("parallel to the diagonal", with(gteOP, 0), {{R11R12, oneToNine}, {IR1, {3, 15, 27}}},
+          {{MAC1, {0, 0, 0}}, {IR1, {0, 0, 0}}, {FLAG, {0}}});
+    check("collinear", gteNCLIP, {{SXY0, {halves(0, 0), halves(2, 4), halves(5, 10)}}},
+          {{MAC0, {0}}, {FLAG, {0}}});
+}
 // clang-format on

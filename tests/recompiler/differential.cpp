@@ -1,15 +1,19 @@
 // The programs leave out only what the cores do differently: they read no clock, write neither
 // Status nor Cause, and use no register at a branch target that the delay slot is loading.
+#include "bus/accessors.h"
+#include "bus/exceptions.h"
 #include "common/config.h"
 #include "core/interrupts.h"
-#include "core/translation_slots.h"
+#include "gte/gte.h"
 #include "interpreter/disassembler.h"
 #include "interpreter/interpreter.h"
 #include "random_code.h"
 #include "random_guests.h"
 #include "recompiler/arm/disassembler.h"
+#include "recompiler/block_exit.h"
 #include "recompiler/conventions.h"
 #include "recompiler/recompiler.h"
+#include "recompiler/translation_cache.h"
 #include "support/test_machine.h"
 
 #include <algorithm>
@@ -102,15 +106,21 @@ private:
         case 3: return access(window, windowBases[window]);
         case 4:
         case 5: return random_.coprocessorWord();
-        case 6: return random_.oneOf({nop, trap(6), trap(0x100), 0x44000000u, 0xfc000000u});
+        case 6:
+            return random_.oneOf(
+                {nop, trap(random_.below(8)), trap(0x100), 0x44000000u, 0xfc000000u});
         default: return random_.computation();
         }
     }
 
+    // This one's, or one of the next two.
+    std::size_t forwardStatement() {
+        return std::min<std::size_t>(statements_.size() + random_.below(3), statementCount);
+    }
+
     // A jump or branch, without its delay slot.
     void addTransfer(bool oneWord) {
-        const std::size_t statement =
-            std::min<std::size_t>(statements_.size() + random_.below(3), statementCount);
+        const std::size_t statement = forwardStatement();
         const std::size_t index = code.size();
         Kind kind = Kind::branch;
         if (random_.oneIn(6)) {
@@ -136,9 +146,22 @@ private:
         }
     }
 
+    // A jump through a register in the delay slot of another transfer. Its target is loaded first.
+    void addRegisterJumpInDelaySlot() {
+        const u32 target = random_.oneOf({a3, t9, ra});
+        const std::size_t load = code.size();
+        code += li(target, 0);
+        addTransfer(true);
+        code += random_.oneOf({jr(target), jalr(random_.anyRegister(), target)});
+        jumps_.push_back({Kind::address, load, code.size(), forwardStatement()});
+        code += random_.computation();
+    }
+
     void addStatement() {
         const u32 choice = random_.below(64);
         if (choice < 10) {
+            if (random_.oneIn(16))
+                return addRegisterJumpInDelaySlot();
             addTransfer(false);
             addDelaySlot();
         } else if (choice < 12) {
@@ -181,6 +204,17 @@ struct Translation {
     std::span<const u32> code;
 };
 
+// The code compiled since `before`. Blocks start on the first boundary above the last one, or
+// above the start of the cache if that was emptied. The block's slot cannot say where: the guest
+// may have dropped the translation again as it ran.
+std::span<const u32> compiledSince(const u32* before) {
+    using namespace recompiler;
+    if (recMem < before)
+        before = recMemBase;
+    const u32 used = static_cast<u32>(hostAddress(before) - hostAddress(recMemBase));
+    return {before + (blockAlignment - used % blockAlignment) / 4, recMem};
+}
+
 GuestState run(const Program& program, const CpuCoreInterface& core,
                std::vector<Translation>& translations) {
     GuestState state = program.start;
@@ -194,7 +228,7 @@ GuestState run(const Program& program, const CpuCoreInterface& core,
         requestCpuExit();
         core.Execute();
         if (recMem != before)
-            translations.push_back({pc, {reinterpret_cast<u32*>(*translationSlot(pc)), recMem}});
+            translations.push_back({pc, compiledSince(before)});
     }
 
     state.regs = *psxRegs;
@@ -232,6 +266,35 @@ std::string differences(const GuestState& expected, const GuestState& actual) {
     return text;
 }
 
+disasm_label routine(auto* function, const char* name) {
+    return {static_cast<u32>(reinterpret_cast<std::uintptr_t>(function)), name};
+}
+
+// What translated code calls, by name.
+const disasm_label routines[] = {
+    routine(recompiler::psxBranchTest_rec, "psxBranchTest_rec"),
+    routine(recompiler::exitByInterpretedBranch, "exitByInterpretedBranch"),
+    routine(psxException, "psxException"),
+    routine(psxMemReadS8, "psxMemReadS8"),
+    routine(psxMemRead8, "psxMemRead8"),
+    routine(psxMemReadS16, "psxMemReadS16"),
+    routine(psxMemRead16, "psxMemRead16"),
+    routine(psxMemRead32, "psxMemRead32"),
+    routine(psxMemWrite8, "psxMemWrite8"),
+    routine(psxMemWrite16, "psxMemWrite16"),
+    routine(psxMemWrite32, "psxMemWrite32"),
+    routine(psxLWL, "psxLWL"),
+    routine(psxLWR, "psxLWR"),
+    routine(psxSWL, "psxSWL"),
+    routine(psxSWR, "psxSWR"),
+    routine(psxDIV, "psxDIV"),
+    routine(psxDIVU, "psxDIVU"),
+    routine(gteMFC2, "gteMFC2"),
+    routine(gteMTC2, "gteMTC2"),
+    routine(gteLWC2, "gteLWC2"),
+    routine(gteSWC2, "gteSWC2"),
+};
+
 std::string listings(const Program& program, const std::vector<Translation>& translations) {
     std::string text = "The program:\n";
     char line[std::max(mipsDisassemblyBufferSize, armDisassemblyBufferSize)];
@@ -243,7 +306,7 @@ std::string listings(const Program& program, const std::vector<Translation>& tra
         text += formatted("The block at %08x:\n", translation.pc);
         for (const u32& word : translation.code) {
             const u32 address = recompiler::hostAddress(&word);
-            disasm_arm_instruction(word, line, address, nullptr, 0);
+            disasm_arm_instruction(word, line, address, routines, std::size(routines));
             text += formatted("  %08x  %08x  %s\n", address, word, line);
         }
     }

@@ -94,7 +94,12 @@ TEST_F(EmittedCode, StraightLineInstructions) {
         {mtc0(zero, cop0::cause), {0xe3a04000, 0xe58b40bc}},
         {cfc2(v0, 31), {0xe59b4284, storeV0}},
         {rfe, {0xe3e0100f, 0xe59b00b8, 0xe0001001, 0xe200003c, 0xe1810120, 0xe58b00b8}},
+        {sw(t0, 4, zero), {0xe3a00f01, 0xe59b4020, 0xe1a01004, call(psxMemWrite32)}},
         {{lui(v0, 0), gteCommand(1)}, {0xe3a04000, storeV0, call(gteRTPS)}},
+        // MVMVA with sf, the light matrix and V2, and then LWC2 into VZ2 from 8(a0).
+        {gteCommand(0xb0012), {0xe3a00224, 0xe3800e01, 0xe380080b, 0xe380044a, call(gteMVMVA)}},
+        {iType(Op::lwc2, a0, 5, 8),
+         {0xe3a0028c, 0xe3800885, 0xe3800332, 0xe3a01f01, 0xe3811801, call(gteLWC2)}},
         // A branch to the word after its delay slot vanishes, and so does one that is never taken.
         {{bne(a0, a1, 1), lui(v0, 0), bltzal(zero, 9), nop}, {0xe3a04000, storeV0}},
     };
@@ -111,6 +116,10 @@ TEST_F(EmittedCode, Exits) {
     EXPECT_EQ(compile({jal(0x80020000), addiu(a0, zero, 1)}),
               (Words{0xe3a04001, 0xe58b4010, 0xe3a00288, 0xe3800801, 0xe58b007c, 0xe3a01208,
                      0xe3811802, 0xe3a00002, callExit, bxR0}));
+    EXPECT_EQ(compile({addiu(v0, zero, 5), addu(v1, v0, v0), j(0x80020000), addiu(a0, v1, 1)}),
+              (Words{0xe3a04005, 0xe0845004, 0xe2856001, 0xe58b4008, 0xe58b500c, 0xe58b6010,
+                     0xe3a01208, 0xe3811802, 0xe3a00f01, callExit, bxR0}));
+    EXPECT_EQ(compile({j(0), nop}, 0x10000), (Words{0xe3a01000, 0xe3a00002, callExit, bxR0}));
     EXPECT_EQ(compile({jr(ra), nop}), (Words{0xe59b407c, 0xe1a01004, 0xe3a00002, callExit, bxR0}));
     EXPECT_EQ(compile({nop, syscall_}, 0x100),
               (Words{0xe3a00f41, 0xe58b0288, 0xe3a01000, 0xe3a00020, call(psxException), 0xe1a01000,

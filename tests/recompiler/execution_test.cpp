@@ -55,12 +55,15 @@ TEST_F(Recompiler, ChargesTheTruncatedProductOfWordsAndMultiplier) {
         float multiplier;
         u32 words, cycles;
     } cases[] = {{2.0f, 5, 10}, {0.5f, 3, 1}, {0.7f, 10, 7}, {10.1f, longestBlock, 10342}};
+    const float usual = PsxCycleMult;
     for (const auto [multiplier, words, cycles] : cases) {
         PsxCycleMult = multiplier;
         psxCpu->Reset();
         EXPECT_EQ(runBlock({repeated(words - 2, nop), j(elsewhere), nop}), cycles);
         EXPECT_EQ(psxRegs->pc, elsewhere);
     }
+    PsxCycleMult = usual; // For the tests that run after this one in the same process.
+    psxCpu->Reset();
 }
 
 TEST_F(Recompiler, AFrameEndsOnTimeAndItsInterruptRedirectsTheExit) {
@@ -207,6 +210,14 @@ TEST_F(Recompiler, ATrapRunsItsHandlerAndEndsTheBlock) {
     gpr(v0) = 0;
     EXPECT_EQ(runBlock({arguments, j(elsewhere + 8), trap(1)}), 12u);
     EXPECT_EQ(gpr(v0), 5u);
+    EXPECT_EQ(psxRegs->pc, elsewhere + 8);
+
+    // With a BIOS image there is no kernel to call, in a delay slot or out of one.
+    Config.hleBios = 0;
+    psxCpu->Reset();
+    gpr(v0) = 0;
+    EXPECT_EQ(runBlock({arguments, trap(1), j(elsewhere + 8), trap(1)}), 14u);
+    EXPECT_EQ(gpr(v0), 0u);
     EXPECT_EQ(psxRegs->pc, elsewhere + 8);
 }
 
