@@ -86,8 +86,7 @@ bool changesOnlyRegisters(Instruction word) {
 // a turn of it has found the registers as the turn before left them, and left them so again, every
 // later turn does just the same until something falls due. IdleLoop lets those turns pass at once,
 // each with its own update_hw, so that nothing comes out otherwise than by running them. The demo
-// spends most of each frame so; running those turns made up nine tenths of its time on this
-// machine.
+// spends most of each frame so: running those turns took nearly nine tenths of its time on a PC.
 class IdleLoop {
 public:
     // Before a block.
@@ -118,6 +117,7 @@ public:
     }
 
 private:
+    // Waiting takes a handful of words; a longer loop is not worth decoding after every turn.
     static constexpr u32 longestLoop = 16;
 
     struct Registers {
