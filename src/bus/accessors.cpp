@@ -11,10 +11,6 @@ constexpr u32 cacheIsolate = 0x800;
 constexpr u32 cacheIsolateTags = 0x804;
 constexpr u32 cacheNormal = 0x1e988;
 
-bool isIoRegister(u32 address) {
-    return pageOf(address) == hardwarePage && pageOffset(address) >= scratchpadSize;
-}
-
 template <typename T>
 constexpr u32 alignDown(u32 address) {
     return address & ~u32{sizeof(T) - 1};

@@ -1,7 +1,12 @@
 // The CPU's loads and stores. Translated code calls these directly.
 #pragma once
 
-#include "common/types.h"
+#include "core/memory.h"
+
+// Past the scratchpad, the hardware page holds the devices' registers.
+constexpr bool isIoRegister(u32 address) {
+    return pageOf(address) == hardwarePage && pageOffset(address) >= scratchpadSize;
+}
 
 // Each returns the value as a register takes it: zero-extended, or with S sign-extended.
 u32 psxMemRead8(u32 address);

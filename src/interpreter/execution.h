@@ -11,6 +11,9 @@ inline bool branch = false;  // A delay slot is running.
 inline bool branch2 = false; // The block has ended.
 inline u32 branchPC = 0;     // The target of the branch in progress.
 inline u32 last_cycles = 0;  // The cycle up to which update_hw has been told.
+// Set by a load from an I/O register: the value may change with time, or the load change the
+// device.
+inline bool readDevice = false;
 
 using Handler = void (*)();
 extern const Handler psxBSC[64];

@@ -39,6 +39,12 @@ u32 effectiveAddress() {
     return rsValue() + current().signedImm();
 }
 
+u32 loadAddress() {
+    const u32 address = effectiveAddress();
+    readDevice |= isIoRegister(address);
+    return address;
+}
+
 // clang-format off
 void psxNULL()  {}
 void psxBREAK() {}
@@ -75,11 +81,11 @@ void psxMTHI()  { psxRegs->hi = rsValue(); }
 void psxMTLO()  { psxRegs->lo = rsValue(); }
 
 // A load into register 0 still reads: an I/O register may care.
-void psxLB()    { setRt(psxMemReadS8(effectiveAddress())); }
-void psxLBU()   { setRt(psxMemRead8(effectiveAddress())); }
-void psxLH()    { setRt(psxMemReadS16(effectiveAddress())); }
-void psxLHU()   { setRt(psxMemRead16(effectiveAddress())); }
-void psxLW()    { setRt(psxMemRead32(effectiveAddress())); }
+void psxLB()    { setRt(psxMemReadS8(loadAddress())); }
+void psxLBU()   { setRt(psxMemRead8(loadAddress())); }
+void psxLH()    { setRt(psxMemReadS16(loadAddress())); }
+void psxLHU()   { setRt(psxMemRead16(loadAddress())); }
+void psxLW()    { setRt(psxMemRead32(loadAddress())); }
 void psxSB()    { psxMemWrite8(effectiveAddress(), rtValue()); }
 void psxSH()    { psxMemWrite16(effectiveAddress(), rtValue()); }
 void psxSW()    { psxMemWrite32(effectiveAddress(), rtValue()); }
