@@ -13,21 +13,26 @@
 
 namespace {
 
-// Other programs put a header before the image. Only the size of the file tells.
-constexpr off_t headerSizes[] = {64, 3904};
+// The card file: the image, which other programs put behind a header of their own. Only the size
+// of the file tells.
+struct McdImageFile {
+    File file;
 
-// Negative when the file cannot be measured.
-off_t imageStart(const File& file) {
-    struct stat status;
-    if (fstat(fileno(file.get()), &status) != 0)
-        return -1;
-    const off_t extra = status.st_size - off_t{cardSize};
-    return std::ranges::count(headerSizes, extra) ? extra : 0;
-}
+    // Negative when the file cannot be measured.
+    off_t imageStart() const {
+        constexpr off_t headerSizes[] = {64, 3904};
+        struct stat status;
+        if (fstat(fileno(file.get()), &status) != 0)
+            return -1;
+        const off_t extra = status.st_size - off_t{cardSize};
+        return std::ranges::count(headerSizes, extra) ? extra : 0;
+    }
+};
 
 bool readImage(const char* path, CardImage& image) {
-    const File file = openFile(path, "rb");
-    return file && pread(fileno(file.get()), image.data(), cardSize, imageStart(file)) >= 0;
+    const McdImageFile card = {openFile(path, "rb")};
+    return card.file &&
+           pread(fileno(card.file.get()), image.data(), cardSize, card.imageStart()) >= 0;
 }
 
 // In one system call: a stream would cut it up, and a killed process could leave half a sector.
@@ -38,9 +43,9 @@ bool writeAndSync(const File& file, off_t position, std::span<const u8> bytes) {
 }
 
 bool updateFile(const char* path, u32 offset, std::span<const u8> bytes) {
-    const File file = openFile(path, "r+b");
-    const off_t start = file ? imageStart(file) : -1;
-    return start >= 0 && writeAndSync(file, start + offset, bytes);
+    const McdImageFile card = {openFile(path, "r+b")};
+    const off_t start = card.file ? card.imageStart() : -1;
+    return start >= 0 && writeAndSync(card.file, start + offset, bytes);
 }
 
 // Makes a new name last. Not every file system can.

@@ -61,6 +61,12 @@ int PAD1_readPort1(PadDataS* pad) {
     return 0;
 }
 
+// Each component reads its own port. Asked for the other, the first finds nothing there, the
+// second an idle pad.
+int PAD1_readPort2(PadDataS*) {
+    return -1;
+}
+
 int PAD2_readPort1(PadDataS* pad) {
     pad->padType = PadType::standard;
     pad->buttons = PadDataS{}.buttons;

@@ -30,6 +30,7 @@ struct PadDataS {
 
 // Each fills in the type and the buttons, or returns -1.
 int PAD1_readPort1(PadDataS* pad);
+int PAD1_readPort2(PadDataS* pad);
 int PAD2_readPort1(PadDataS* pad);
 int PAD2_readPort2(PadDataS* pad);
 

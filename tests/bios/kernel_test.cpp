@@ -1,9 +1,11 @@
 #include "bios/bios.h"
 #include "bios/kernel_calls.h"
+#include "bus/exceptions.h"
 #include "core/clocks.h"
 #include "core/upcalls.h"
 #include "machine/machine.h"
 #include "pad/memory_card.h"
+#include "support/disc.h"
 
 #include <random>
 
@@ -13,12 +15,45 @@ constexpr u32 recordOffset = 0x40000;
 
 class Kernel : public KernelTest {
 protected:
-    // Straight to the trap's handler, so that it does not matter where the call goes on.
-    void callAtRandom(Call which) {
+    // Straight to the trap's handler, so that it does not matter where the call goes on, nor
+    // whether the guest's low RAM still holds the trap words.
+    static void trap(u32 number, u32 call) {
+        gpr(t1) = call;
+        psxHLEt[number]();
+    }
+
+    static void callDirectly(Call which, const std::vector<u32>& arguments) {
+        for (u32 i = 0; i < arguments.size(); ++i)
+            gpr(a0 + i) = arguments[i];
+        trap(1 + (which.table - 0xa0) / 0x10, which.number);
+    }
+
+    void callAtRandom(u32 number, u32 call) {
         for (const u32 r : {a0, a1, a2, a3, s0, sp})
             gpr(r) = argument();
-        gpr(t1) = which.number;
-        psxHLEt[1 + (which.table - 0xa0) / 0x10]();
+        trap(number, call);
+        results[resultCount++ % results.size()] = gpr(v0);
+    }
+
+    // Every call of the three tables, and the other traps, in a new order. Now and then an
+    // interrupt or an exception comes between, which runs what the calls have registered.
+    void callEachAtRandom() {
+        constexpr u32 tables[] = {1, 2, 3};
+        std::vector<std::pair<u32, u32>> calls = {{0, 0}, {4, 0}, {5, 0}};
+        for (const u32 trap : tables) {
+            for (u32 number = 0; number < 256; ++number)
+                calls.emplace_back(trap, number);
+        }
+        std::ranges::shuffle(calls, random);
+        for (const auto& [trap, number] : calls) {
+            callAtRandom(trap, number);
+            if (random() % 32 == 0) {
+                const u32 causes[] = {causeHardwareLine, causeSyscall,
+                                      static_cast<u32>(random() % 32 << 2)};
+                gpr(a0) = random() % 4;
+                psxException(causes[random() % 3], random() % 2);
+            }
+        }
     }
 
     // Leaves handlers that never return, and the keyboard, no way to hold the test up.
@@ -26,25 +61,42 @@ protected:
         ASSERT_TRUE(std::freopen("/dev/null", "rb", stdin));
         Config.hleBios = 1;
         setClockPercent(2);
-        scripted.onFrame = [] { psxRegs->pc = callbackReturn; };
+        // A handler may let interrupts in again, and be interrupted before the frame's end.
+        scripted.onFrame = [] {
+            psxRegs->pc = callbackReturn;
+            psxRegs->cp0[cop0::status] &= ~(statusHardwareLine | statusInterruptEnable);
+        };
     }
 
     u32 argument() {
         const u32 edges[] = {0,          0x80200000, 0x80800000, 0x1f010000, 0x1f801100,
                              0x1f810000, 0xbfc00000, 0xbfc80000, 0x80000000, 0x40000000};
         const char* const names[] = {"bu00:A", "bu10:B", "bu00:*", "bu10", "cdrom:\\X;1"};
-        switch (random() % 8) {
+        const u32 events[] = {0xf0000011, 0xf4000001, 0xf2000000, 0xf2000001, 0xf2000002,
+                              0xf2000003, 0x1000,     0x2000,     2,          4};
+        switch (random() % 15) {
         case 0: return random();
         case 1: return random() % 0x20000;
         case 2: return 0x80000000 | random() % ramSize;
-        case 3: return name(names[random() % std::size(names)]);
+        case 3:
+        case 8: return name(names[random() % std::size(names)]);
         case 4: return random() % 4;
-        case 5: return (random() % 4) << 16 | 0x200;
+        case 5:
+        case 9: return (random() % 4) << 16 | 0x200;
+        // Handles, descriptors, blocks and addresses that earlier calls have given.
+        case 6: return results[random() % results.size()];
+        case 7: return random() % 2 ? handlerCode : random() % 0x200;
+        case 10:
+        case 11: return events[random() % std::size(events)];
+        case 12: return random() % 4;
+        case 13: return name(names[random() % 2]);
         default: return edges[random() % std::size(edges)] + random() % 64 - 40;
         }
     }
 
     std::mt19937 random{1};
+    std::array<u32, 16> results = {};
+    u32 resultCount = 0;
 };
 
 } // namespace
@@ -138,16 +190,24 @@ TEST_P(Kernel, ItsRecordsTravelInTheRomAndEndWithTheGame) {
 
 TEST_P(Kernel, EveryCallTakesRandomArguments) {
     prepareRandomCalls();
+    const InsertedDisc disc{folder / "disc.bin", makeDisc({{"X", makeExecutable({jr(ra), nop})}})};
     for (int round = 0; round < 24; ++round) {
         // Zeros, strings without end, and noise.
         Bytes ram(ramSize, round % 3 ? 'a' : 0);
         if (round % 3 == 2)
             std::ranges::generate(std::span(ram).last(0x1000), std::ref(random));
         putBytes(0, ram);
-        for (const u32 table : {0xa0, 0xb0, 0xc0}) {
-            for (u32 number = 0; number < 256; ++number)
-                callAtRandom({table, number});
+        // Handlers for what the calls and the interrupts deliver, until calls close them.
+        place(handlerCode, {jr(ra), nop});
+        for (const auto& [eventClass, spec] : {std::pair{0xf0000011u, 4u},
+                                               {0xf4000001u, 4u},
+                                               {0xf2000003u, 2u},
+                                               {0xf2000001u, 2u}}) {
+            callDirectly(sys::OpenEvent, {eventClass, spec, modeHandler, handlerCode});
+            callDirectly(sys::EnableEvent, {gpr(v0)});
         }
+        for (int pass = 0; pass < 3; ++pass)
+            callEachAtRandom();
         ASSERT_EQ(guestBytes(0x40000000, pageSize), Bytes(pageSize));
         ASSERT_EQ(gpr(zero), 0u);
     }
@@ -168,7 +228,7 @@ TEST_P(Kernel, RestoredRecordsAndCardsMayHoldAnything) {
              {sys::nextfile, sys::read, sys::write, sys::malloc, sys::ChangeTh,
               sys::ReturnFromException, Call{0xa0, 0x23}, sys::open, sys::firstfile}) {
             for (int i = 0; i < 8; ++i)
-                callAtRandom(which);
+                callAtRandom(1 + (which.table - 0xa0) / 0x10, which.number);
         }
         psxRegs->cp0[cop0::cause] = 0;
         psxRegs->cp0[cop0::status] = 0;

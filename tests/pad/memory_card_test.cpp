@@ -3,10 +3,34 @@
 #include "support/cards.h"
 #include "support/machine_test.h"
 
+#include <dlfcn.h>
 #include <filesystem>
+#include <set>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+namespace {
+
+// The files that have been brought onto the storage device, by inode.
+std::set<ino_t> syncedFiles;
+
+ino_t inodeOf(const char* path) {
+    struct stat status = {};
+    stat(path, &status);
+    return status.st_ino;
+}
+
+} // namespace
+
+// Stands in for the C library's, which it calls, and notes the file.
+extern "C" int fsync(int descriptor) {
+    static const auto system = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fsync"));
+    struct stat status = {};
+    if (fstat(descriptor, &status) == 0)
+        syncedFiles.insert(status.st_ino);
+    return system(descriptor);
+}
 
 namespace {
 
@@ -54,6 +78,17 @@ TEST_F(CardFile, ItsSizeTellsWhereTheImageBegins) {
         std::fill_n(&file[start + 128], 128, 0);
         EXPECT_EQ(readFile(path), file) << size;
     }
+}
+
+TEST_F(CardFile, IsOnTheStorageDeviceWhenASaveReturns) {
+    syncedFiles.clear();
+    EXPECT_TRUE(saveSector(2));
+    EXPECT_TRUE(syncedFiles.contains(inodeOf(path)));
+    EXPECT_TRUE(syncedFiles.contains(inodeOf(folder.path().c_str())));
+
+    syncedFiles.clear();
+    EXPECT_TRUE(saveSector(3));
+    EXPECT_EQ(syncedFiles, std::set{inodeOf(path)});
 }
 
 TEST_F(CardFile, WhatItDoesNotHoldStaysInTheImage) {

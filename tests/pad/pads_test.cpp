@@ -21,3 +21,34 @@ TEST(PadReply, FollowsTheKindOfController) {
         EXPECT_EQ(reply, c.reply) << int{c.type};
     }
 }
+
+TEST(PadReply, ComesFromTheFirstPortOnlyAndIsSharedByBoth) {
+    scripted.held = button::a | button::volumeUp;
+    const PadDataS untouchedPad = {PadType{9}, 0x1234, {}, 0, 0};
+    const struct {
+        int (*read)(PadDataS*);
+        int result;
+        u8 type;
+        u16 buttons;
+    } reads[] = {
+        {PAD1_readPort1, 0, 4, 0x7dff},
+        {PAD1_readPort2, -1, 9, 0x1234},
+        {PAD2_readPort1, 0, 4, 0xffff},
+        {PAD2_readPort2, -1, 9, 0x1234},
+    };
+    for (const auto& r : reads) {
+        PadDataS pad = untouchedPad;
+        EXPECT_EQ(r.read(&pad), r.result);
+        EXPECT_EQ((std::pair{u8(pad.padType), pad.buttons}), (std::pair{r.type, r.buttons}));
+    }
+
+    EXPECT_EQ(PAD1_startPoll(1), 0);
+    EXPECT_EQ((Bytes{PAD1_poll(0x42), PAD1_poll(0), PAD1_poll(0), PAD1_poll(0), PAD1_poll(0)}),
+              (Bytes{0x41, 0x5a, 0xff, 0x7d, 0xff}));
+    // The second port answers nothing after its first byte, but leaves an idle pad's reply behind.
+    EXPECT_EQ(PAD2_startPoll(2), 0);
+    EXPECT_EQ((Bytes{PAD2_poll(0x42), PAD2_poll(0)}), (Bytes{0xff, 0xff}));
+    EXPECT_EQ((Bytes{PAD1_poll(0), PAD1_poll(0), PAD1_poll(0), PAD1_poll(0), PAD1_poll(0)}),
+              (Bytes{0x41, 0x5a, 0xff, 0xff, 0xff}));
+    scripted.held = 0;
+}
