@@ -77,6 +77,9 @@ bool startGame(std::string_view path, bool hleBios) {
         if (path.size() >= sizeof svsfilename)
             return refuse("STATE FILE PATH IS TOO LONG");
         svsfilename[path.copy(svsfilename, path.size())] = '\0';
+        // Nor is a damaged or cut-short file let end the game that runs.
+        if (molvane_emulating && VerifyState(svsfilename) != 0)
+            return refuse("LOAD SAVE FAILED");
         path.remove_suffix(stateEndingLength);
     }
     gp2x_printf(nullptr, 120, 100, "%s", isState ? "LOADING SAVE STATE" : "LOADING BIOS");

@@ -111,6 +111,10 @@ GzipFile openStateFile(const char* path) {
     return stream;
 }
 
+// The SPU's length follows the header, the reserved block, memory, the CPU and the GPU.
+constexpr std::size_t spuLengthPlace = sizeof PsxHeader + reservedSize + ramSize + romSize +
+                                       pageSize + sizeof(CpuRegisterFile) + sizeof(GPUFreeze);
+
 // zlib checks a stream's checksum only when a read passes its end.
 bool endsSoundly(gzFile file) {
     if (gzeof(file))
@@ -137,6 +141,25 @@ int LoadState(const char* path) {
     psxRegs->gpr[reg::zero] = 0;
     psxBiosRestoreState();
     return 0;
+}
+
+int VerifyState(const char* path) {
+    const GzipFile stream(gzopen(path, "rb"));
+    if (!stream)
+        return -1;
+    const StatePiece piece(stream.get(), freezeLoad);
+    char header[sizeof PsxHeader];
+    piece.value(header);
+    piece.filler(spuLengthPlace - sizeof header);
+    u32 spuLength = 0;
+    piece.value(spuLength);
+    if (gzeof(stream.get()) || !std::string_view(header, sizeof header).starts_with(PsxHeader) ||
+        spuLength > longestForeignData)
+        return -1;
+    // The SPU's record, the devices' pieces and the stream's end: a file cut short or damaged
+    // anywhere fails its length or its checksum.
+    piece.filler(spuLength);
+    return endsSoundly(stream.get()) ? 0 : -1;
 }
 
 int CheckState(const char* path) {

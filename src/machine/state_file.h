@@ -9,5 +9,9 @@ int SaveState(const char* path);
 // For a machine that has just been started from the same disc. After a failure it must not run.
 int LoadState(const char* path);
 
+// Whether the whole file reads back as a state file, without touching the machine: its header, the
+// length of the SPU's record and the stream's own checksum.
+int VerifyState(const char* path);
+
 // Whether the file begins as a state file does.
 int CheckState(const char* path);

@@ -1,5 +1,6 @@
 #include "common/config.h"
 #include "core/memory.h"
+#include "machine/state_file.h"
 #include "recompiler/recompiler.h"
 #include "support/mips.h"
 #include "support/program_test.h"
@@ -99,9 +100,44 @@ TEST_F(GameStart, GuestMemoryThatCannotBeHadLeavesTheProgram) {
     });
 }
 
-TEST_F(GameStart, AStateThatDoesNotLoadLeavesTheProgram) {
+TEST_F(GameStart, AStateThatDoesNotLoadAtStartLeavesTheProgram) {
     writeFile(folder / "demo.bin-240315-0342PM.svs", Bytes(100));
-    expectFailure("demo.bin-240315-0342PM.svs", 120, 120, "LOAD SAVE FAILED");
+    playToStatus(1, [] {
+        loadGame("demo.bin-240315-0342PM.svs", "LOAD GAME STATE");
+        waitForText(120, 120, "LOAD SAVE FAILED");
+        awaitExit();
+    });
+}
+
+TEST_F(GameStart, ADamagedStateIsRefusedAndTheGameGoesOn) {
+    play([&] {
+        startDemo();
+        ASSERT_EQ(SaveState((folder / "whole.svs").c_str()), 0);
+        const Bytes whole = readFile(folder / "whole.svs");
+        Bytes flipped = whole;
+        flipped[flipped.size() / 2] ^= 0x10;
+        const std::pair<std::string, Bytes> damaged[] = {
+            {"demo.bin-240315-0342PM.svs", Bytes(100)},
+            {"demo.bin-240315-0343PM.svs", Bytes(whole.begin(), whole.end() - 9)},
+            {"demo.bin-240315-0344PM.svs", flipped},
+        };
+        for (const auto& [name, bytes] : damaged)
+            writeFile(folder / name, bytes);
+
+        openInGameMenu();
+        choose("FILE OPTIONS");
+        for (const auto& [name, bytes] : damaged) {
+            choose("LOAD GAME STATE");
+            pick(name);
+            waitForText(0, 100, "LOAD SAVE FAILED");
+        }
+        choose("BACK");
+        choose("EXIT MENU");
+        const u32 frames = scripted.frames;
+        waitFrames(2);
+        EXPECT_EQ(packfile, folder / "/demo.bin");
+        EXPECT_GT(scripted.frames, frames);
+    });
 }
 
 TEST_F(GameStart, AStateWhoseNameDoesNotFitIsRefusedAndTheGameGoesOn) {
