@@ -15,7 +15,8 @@ void fuzz(Input input) {
         "bu00:A\0bu00:B\0bu00:*\0bu00:?\0bu10:A\0bu00:C\0bu00:????????????????????*";
 
     // The directory begins with a file in every other frame, and is then damaged.
-    Bytes file(input.oneOf(sizes), input.take());
+    const u32 size = input.oneOf(sizes);
+    Bytes file(size, input.take());
     const std::size_t header = file.size() > cardSize ? file.size() % cardSize : 0;
     const auto directory = std::span(file).subspan(header).first(std::min<u32>(file.size(), 2048));
     for (u32 frame = 128; frame + 128 <= directory.size(); frame += 256) {
