@@ -41,8 +41,9 @@ std::vector<Coefficients> transformPicture() {
         const int top = number / 6 / pictureSize * 16 + quarter / 2 * 8;
         const int pitch = block < 2 ? 2 : 1;
         for (int pixel = 0; pixel < 64; ++pixel) {
-            const double value = picture(std::min(block, 2), left + pixel % 8 * pitch,
-                                         top + pixel / 8 * pitch, random);
+            const int x = left + pixel % 8 * pitch;
+            const int y = top + pixel / 8 * pitch;
+            const double value = picture(std::min(block, 2), x, y, random);
             for (int k = 0; k < 64; ++k)
                 blocks[number][k] += value * dctBasis(k, pixel);
         }

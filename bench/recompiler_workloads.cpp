@@ -11,8 +11,9 @@
 #include <cstdlib>
 
 namespace native {
-#include "bench/ordinary_code.c"
-}
+// The guest's program, built for the host too.
+#include "bench/ordinary_code.c" // NOLINT(bugprone-suspicious-include)
+} // namespace native
 
 namespace {
 

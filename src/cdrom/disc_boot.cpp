@@ -69,9 +69,10 @@ bool readHeader(FileSearch file, EXE_HEADER& header) {
     if (file.outcome != FileSearch::found)
         return false;
     const auto data = readSectorData(file.sector);
-    if (!data.empty())
-        header = loadUnaligned<EXE_HEADER>(data.data());
-    return !data.empty();
+    if (data.empty())
+        return false;
+    header = loadUnaligned<EXE_HEADER>(data.data());
+    return true;
 }
 
 // As much of the range as lies in RAM, which is about to hold other code.

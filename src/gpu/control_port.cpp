@@ -96,6 +96,7 @@ int NEWGPU_init() {
     // The game before may have been left in the middle of a command or a transfer.
     abandonCommand();
     gpuReset();
+    framePixels = 0;
     xInit();
     return 0;
 }

@@ -104,6 +104,7 @@ void closeWindow(u32 elapsed) {
 } // namespace
 
 void NEWGPU_vSinc() {
+    framePixels = 0;
     GPU_GP1 ^= status::oddFrame;
     if (GPU_GP1 & (status::transferring | status::displayOff))
         return;

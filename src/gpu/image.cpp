@@ -51,7 +51,8 @@ void gpuMoveImage() {
     const s32 width = std::min(wantedWidth, vramWidth);
     const s32 from = vramIndex(source.x, source.y);
     const s32 to = vramIndex(destination.x, destination.y);
-    if (from == to || height == 0 || std::max(source.y, destination.y) + height > vramHeight)
+    if (from == to || height == 0 || std::max(source.y, destination.y) + height > vramHeight ||
+        overBudget(width, height))
         return;
 
     // A row runs on into the next, so only the last one can pass the end of VRAM.
@@ -72,7 +73,7 @@ void gpuClearImage() {
     const s32 top = std::max(y, 0);
     const s32 right = std::min(x + signExtend(PacketBuffer[2], 16), vramWidth);
     const s32 bottom = std::min(y + signExtend(PacketBuffer[2] >> 16, 16), vramHeight);
-    if (isSkip || left >= right || top >= bottom)
+    if (isSkip || left >= right || top >= bottom || overBudget(right - left, bottom - top))
         return;
 
     // The fill starts at an even column and goes in whole steps, but stops at the end of its row.

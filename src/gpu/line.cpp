@@ -47,7 +47,7 @@ void stepAlong(End start, End end) {
     const s32 length = std::max(major(end.at) - major(start.at), 1);
     const s32 first = std::max(major(start.at), major(low));
     const s32 last = std::min(major(start.at) + length, major(high));
-    if (first >= last)
+    if (first >= last || overBudget(last - first, 1))
         return;
 
     const s32 clipped = first - major(start.at);

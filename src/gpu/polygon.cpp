@@ -101,7 +101,8 @@ public:
         const Area area = clipArea();
         const s32 left = std::max(std::min(a.x, std::min(b.x, c.x)), area.x1);
         const s32 right = std::min(std::max(a.x, std::max(b.x, c.x)), area.x2);
-        if (left >= right || std::max(a.y, area.y1) >= std::min(c.y, area.y2))
+        const s32 height = std::min(c.y, area.y2) - std::max(a.y, area.y1);
+        if (left >= right || height <= 0 || overBudget(right - left, height))
             return;
 
         // Twice the area for the x values; for an attribute, that times its gradient along a row.

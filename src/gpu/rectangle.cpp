@@ -16,7 +16,7 @@ void drawRectangle() {
     const s32 top = std::max(y, area.y1);
     const s32 width = std::min(x + signExtend(size, 16), area.x2) - left;
     const s32 bottom = std::min(y + signExtend(size >> 16, 16), area.y2);
-    if (isSkip || width <= 0 || top >= bottom)
+    if (isSkip || width <= 0 || top >= bottom || overBudget(width, bottom - top))
         return;
 
     if constexpr (textured)

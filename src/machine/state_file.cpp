@@ -13,7 +13,6 @@
 #include "spu/spu.h"
 
 #include <memory>
-#include <string>
 #include <string_view>
 #include <unistd.h>
 #include <vector>
@@ -82,19 +81,14 @@ bool hasError(gzFile file) {
     return error != Z_OK;
 }
 
-// True once the whole file has reached the medium.
-bool writeStateFile(const char* path) {
-    const File file = openFile(path, "wb");
-    if (!file)
-        return false;
+bool writeStateFile(const File& file) {
     // The stream gets a descriptor of its own, since closing it is what writes its last bytes.
     GzipFile stream(gzdopen(dup(fileno(file.get())), "wb"));
     if (!stream)
         return false;
-
     gzwrite(stream.get(), PsxHeader, sizeof PsxHeader);
     return freezeMachine(stream.get(), freezeSave) && !hasError(stream.get()) &&
-           gzclose(stream.release()) == Z_OK && fsync(fileno(file.get())) == 0;
+           gzclose(stream.release()) == Z_OK;
 }
 
 // Positioned after the header; null for what is no state file.
@@ -127,11 +121,7 @@ bool endsSoundly(gzFile file) {
 
 int SaveState(const char* path) {
     psxBiosStoreState();
-    const std::string draft = std::string(path) + ".tmp";
-    if (writeStateFile(draft.c_str()) && std::rename(draft.c_str(), path) == 0)
-        return 0;
-    unlink(draft.c_str());
-    return -1;
+    return writeWholeFile(path, writeStateFile) ? 0 : -1;
 }
 
 int LoadState(const char* path) {

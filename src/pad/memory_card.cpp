@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <functional>
 #include <numeric>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,37 +35,15 @@ bool readImage(const char* path, CardImage& image) {
 }
 
 // In one system call: a stream would cut it up, and a killed process could leave half a sector.
-bool writeAndSync(const File& file, off_t position, std::span<const u8> bytes) {
-    const int descriptor = fileno(file.get());
-    const ssize_t written = pwrite(descriptor, bytes.data(), bytes.size(), position);
-    return written == std::ssize(bytes) && fsync(descriptor) == 0;
+bool writeAt(const File& file, off_t position, std::span<const u8> bytes) {
+    return pwrite(fileno(file.get()), bytes.data(), bytes.size(), position) == std::ssize(bytes);
 }
 
 bool updateFile(const char* path, u32 offset, std::span<const u8> bytes) {
     const McdImageFile card = {openFile(path, "r+b")};
     const off_t start = card.file ? card.imageStart() : -1;
-    return start >= 0 && writeAndSync(card.file, start + offset, bytes);
-}
-
-// Makes a new name last. Not every file system can.
-void syncFolderOf(const std::string& path) {
-    const std::string folder = path.substr(0, path.rfind('/') + 1) + ".";
-    if (const File entries = openFile(folder.c_str(), "rb"))
-        fsync(fileno(entries.get()));
-}
-
-// The file gets its name only once it is complete.
-bool createFile(const char* path, const CardImage& image) {
-    const std::string draft = std::string(path) + ".tmp";
-    const File file = openFile(draft.c_str(), "wb");
-    if (!file)
-        return false;
-    if (!writeAndSync(file, 0, image) || std::rename(draft.c_str(), path) != 0) {
-        unlink(draft.c_str());
-        return false;
-    }
-    syncFolderOf(path);
-    return true;
+    return start >= 0 && writeAt(card.file, start + offset, bytes) &&
+           fsync(fileno(card.file.get())) == 0;
 }
 
 // A file that merely cannot be opened is not missing, and must not be replaced.
@@ -90,8 +67,9 @@ void LoadMcds(char (&path1)[pathSize], char (&path2)[pathSize]) {
 }
 
 bool SaveMcd(const char* path, const CardImage& image, u32 offset, u32 size) {
+    const auto create = [&](const File& file) { return writeAt(file, 0, image); };
     const bool saved = isMissing(path)
-                           ? createFile(path, image)
+                           ? writeWholeFile(path, create)
                            : updateFile(path, offset, std::span(image).subspan(offset, size));
     if (!saved)
         SysPrintf("Failed saving MemCard %s\n", path);

@@ -124,7 +124,10 @@ u32 takeArgument(Input& input) {
                              0xbfc7ff80, 0xf2000000,
                              0xf4000000, 0xffffff00,
                              guestData,  TestMachine::programStart};
-    return input.take() < 0xe0 ? input.oneOf(bases) + input.take() : input.take<u32>();
+    if (input.take() >= 0xe0)
+        return input.take<u32>();
+    const u32 base = input.oneOf(bases);
+    return base + input.take();
 }
 
 Code takeKernelCall(Input& input, u16 call) {
@@ -142,11 +145,18 @@ Code takeGuestStep(Input& input) {
 
     switch (input.take() % 16) {
     case 0: return input.take<u32>();
-    case 1: return store(input.oneOf(stores), takeIoAddress(input), input.take<u32>());
+    case 1: {
+        const Op op = input.oneOf(stores);
+        const u32 address = takeIoAddress(input);
+        return store(op, address, input.take<u32>());
+    }
     case 2: return {li(t8, takeIoAddress(input)), iType(input.oneOf(loads), t8, v0, 0)};
     case 3: return store(Op::sw, io::gpuData, input.take<u32>());
     case 4: return store(Op::sw, io::gpuStatus, input.take<u32>() & 0x1fffffff);
-    case 5: return {store(Op::sh, io::spu + 2 * input.take(), input.take<u16>()), lh(v0, 0, t8)};
+    case 5: {
+        const u32 address = io::spu + 2 * input.take();
+        return {store(Op::sh, address, input.take<u16>()), lh(v0, 0, t8)};
+    }
     case 6: return takeDma(input);
     case 7: return takeCdromCommand(input);
     case 8: return takeSerialTransfer(input);
@@ -154,7 +164,13 @@ Code takeGuestStep(Input& input) {
     case 10: return {li(t9, input.take<u32>()), ctc2(t9, gteRegister)};
     case 11: return gteCommand(input.take<u32>() & 0xfffff);
     case 12: return {li(t7, 16 * input.take()), bne(t7, zero, -1), addiu(t7, t7, -1)};
-    case 13: return store(Op::sw, takeArgument(input), takeArgument(input));
-    default: return takeKernelCall(input, input.oneOf(tables) | input.take());
+    case 13: {
+        const u32 address = takeArgument(input);
+        return store(Op::sw, address, takeArgument(input));
+    }
+    default: {
+        const u16 table = input.oneOf(tables);
+        return takeKernelCall(input, table | input.take());
+    }
     }
 }

@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
-// Gives zeros once it is used up.
+// Gives zeros once it is used up. Whoever takes twice in one expression sequences the takes, so
+// that an input means the same to every compiler.
 class Input {
 public:
     explicit Input(std::span<const u8> bytes) : rest_(bytes) {}

@@ -4,36 +4,35 @@
 #include "cdrom/disc_boot.h"
 #include "core/clocks.h"
 #include "machine/state_file.h"
+#include "support/state_layout.h"
 
 #include <zlib.h>
 
 namespace {
 
-constexpr u32 streamSize = 3830976;
-
 struct Range {
-    u32 offset, size;
+    std::size_t offset, size;
 };
 
 // Where a changed byte is more than data.
 constexpr Range records[] = {
-    {0, streamSize},
-    {36896 + 0x10000, 0x2000}, // The demo's code.
-    {2134048, 4},              // The ROM's first word,
-    {2134048 + 0x9600, 32},    // the vertical blank's event,
-    {2134048 + 0x40000, 2956}, // and the kernel's records.
-    {2658336 + 0x1070, 0xc0},  // Interrupts, DMA and counters.
-    {2723872, 936},            // The CPU,
-    {2723872 + 0x288, 144},    // and its events.
-    {2724808, 8},              // The GPU.
-    {3774416, 4},              // The SPU's length.
-    {3774420 + 256, 44},       // The serial port.
-    {3778816, 32},             // The CD-ROM controller: its head,
-    {3778816 + 2360, 128},     // the fields after the sector,
-    {3778816 + 35256, 16},     // those after the XA samples,
-    {3778816 + 39356, 4},      // and the transfer position.
-    {3822272, 4},              // Counter 0.
-    {3826352, 528},            // The MDEC.
+    {0, stateLayout::size},
+    {stateLayout::ram + 0x10000, 0x2000},  // The demo's code.
+    {stateLayout::rom, 4},                 // The ROM's first word,
+    {stateLayout::rom + 0x9600, 32},       // the vertical blank's event,
+    {stateLayout::rom + 0x40000, 2956},    // and the kernel's records.
+    {stateLayout::page + 0x1070, 0xc0},    // Interrupts, DMA and counters.
+    {stateLayout::registers, 936},         // The CPU,
+    {stateLayout::registers + 0x288, 144}, // and its events.
+    {stateLayout::gpu, 8},                 // The GPU.
+    {stateLayout::spuLength, 4},           // The SPU's length.
+    {stateLayout::serialPort + 256, 44},   // The serial port.
+    {stateLayout::cdrom, 32},              // The CD-ROM controller: its head,
+    {stateLayout::cdrom + 2360, 128},      // the fields after the sector,
+    {stateLayout::cdrom + 35256, 16},      // those after the XA samples,
+    {stateLayout::cdrom + 39356, 4},       // and the transfer position.
+    {stateLayout::counters, 4},            // Counter 0.
+    {stateLayout::mdec, 528},              // The MDEC.
 };
 
 Bytes stateOfTheDemo(const std::string& path) {
@@ -43,9 +42,9 @@ Bytes stateOfTheDemo(const std::string& path) {
     runGuest(30);
     SaveState(path.c_str());
 
-    Bytes stream(streamSize);
+    Bytes stream(stateLayout::size);
     gzFile file = gzopen(path.c_str(), "rb");
-    gzread(file, stream.data(), streamSize);
+    gzread(file, stream.data(), static_cast<unsigned>(stream.size()));
     gzclose(file);
     return stream;
 }
@@ -62,7 +61,8 @@ void fuzz(Input input) {
         input.patch({&stream[range.offset], range.size});
     }
     gzFile file = gzopen(path.c_str(), "wb0");
-    gzwrite(file, stream.data(), streamSize - (input.take() == 0xff ? input.take<u16>() : 0));
+    const std::size_t cut = input.take() == 0xff ? input.take<u16>() : 0;
+    gzwrite(file, stream.data(), static_cast<unsigned>(stream.size() - cut));
     gzclose(file);
 
     const FuzzedMachine machine;

@@ -99,6 +99,26 @@ TEST_F(Primitives, ObeyOffsetAreaRowMaskAndSkip) {
     }
 }
 
+// A guest can ask for more than the GPU draws in minutes, in one transfer. Once a frame has drawn
+// 16 Mi pixels, the rest of its drawing is left out.
+TEST_F(Primitives, AFrameDrawsWhatTheGpuCouldInHalfASecond) {
+    const Words fullFill = {0x02ffffff, xy(0, 0), xy(1024, 512)}; // Half a Mi pixels.
+    const Words triangle = {command(0x20), xy(0, 0), xy(4, 0), xy(0, 4)};
+    const Words rectangle = {command(0x60), xy(0, 0), xy(4, 4)};
+    const Words onePixel = {command(0x40), xy(0, 0), xy(0, 0)};
+    for (const Words& last : {fullFill, triangle, rectangle, onePixel}) {
+        GPU_vSinc();
+        for (int fill = 0; fill < 32; ++fill)
+            gp0(fullFill);
+        clearVram();
+        gp0(last);
+        EXPECT_EQ(shape(), "") << "with the budget spent, " << testing::PrintToString(last);
+        GPU_vSinc();
+        gp0(last);
+        EXPECT_NE(shape(), "") << "in the next frame";
+    }
+}
+
 TEST_F(Primitives, GouraudLinesRunFromColourToColour) {
     gp0({command(0x50, 0x000000), xy(0, 0), 0x0000ff, xy(4, 0)});
     EXPECT_EQ(row(0, 0, 5), (Pixels{0, 7, 15, 23, 0}));

@@ -6,6 +6,7 @@
 #include "gpu/gpu.h"
 #include "machine/machine.h"
 #include "support/machine_test.h"
+#include "support/state_layout.h"
 
 #include <csignal>
 #include <sys/resource.h>
@@ -14,16 +15,12 @@
 
 namespace {
 
-constexpr std::size_t streamSize = 3830976;
-constexpr std::size_t ramAt = 36896, pageAt = 2658336, registersAt = 2723872, gpuAt = 2724808,
-                      spuLengthAt = 3774416, countersAt = 3822272;
-
 class StateFile : public MachineTest {
 protected:
     const std::string path = folder / "game.svs";
 
     Bytes inflated() const {
-        Bytes stream(2 * streamSize);
+        Bytes stream(2 * stateLayout::size);
         gzFile file = gzopen(path.c_str(), "rb");
         stream.resize(gzread(file, stream.data(), static_cast<unsigned>(stream.size())));
         gzclose(file);
@@ -71,17 +68,17 @@ TEST_F(StateFile, HoldsEachPieceAtItsPlaceAndPutsItBack) {
 
     ASSERT_EQ(SaveState(path.c_str()), 0);
     const Bytes stream = inflated();
-    ASSERT_EQ(stream.size(), streamSize);
+    ASSERT_EQ(stream.size(), stateLayout::size);
     EXPECT_STREQ(reinterpret_cast<const char*>(stream.data()), "PSX STATE");
     const std::pair<std::size_t, u32> words[] = {
-        {ramAt + 0x100000, 0x11111111},
-        {pageAt + 0x10, 0x22222222},
-        {pageAt + 0x1110, 80},
-        {gpuAt, 1},
-        {gpuAt + 1032, 0x33333333},
-        {spuLengthAt, 0},
-        {countersAt, 0x500},
-        {registersAt + 932, 0x44444444},
+        {stateLayout::ram + 0x100000, 0x11111111},
+        {stateLayout::page + 0x10, 0x22222222},
+        {stateLayout::page + 0x1110, 80},
+        {stateLayout::gpu, 1},
+        {stateLayout::gpu + 1032, 0x33333333},
+        {stateLayout::spuLength, 0},
+        {stateLayout::counters, 0x500},
+        {stateLayout::registers + 932, 0x44444444},
     };
     for (const auto& [offset, value] : words)
         EXPECT_EQ(loadUnaligned<u32>(&stream[offset]), value) << offset;
@@ -100,14 +97,14 @@ TEST_F(StateFile, HoldsEachPieceAtItsPlaceAndPutsItBack) {
 TEST_F(StateFile, AForeignSpuPieceIsSteppedOverWithinReason) {
     ASSERT_EQ(SaveState(path.c_str()), 0);
     Bytes stream = inflated();
-    storeUnaligned<u32>(&stream[countersAt], 0x1234);
-    storeUnaligned<u32>(&stream[spuLengthAt], 5);
-    stream.insert(stream.begin() + spuLengthAt + 4, 5, 0xff);
+    storeUnaligned<u32>(&stream[stateLayout::counters], 0x1234);
+    storeUnaligned<u32>(&stream[stateLayout::spuLength], 5);
+    stream.insert(stream.begin() + stateLayout::spuLength + 4, 5, 0xff);
     stream[20] = 1; // Only the header's text counts.
     EXPECT_EQ(load(stream), 0);
     EXPECT_EQ(psxCounters.target[0], 0x1234u);
 
-    storeUnaligned<u32>(&stream[spuLengthAt], 0xffffffff);
+    storeUnaligned<u32>(&stream[stateLayout::spuLength], 0xffffffff);
     EXPECT_EQ(load(stream), -1);
 }
 
@@ -117,9 +114,9 @@ TEST_F(StateFile, ADamagedFileIsRefused) {
     const Bytes file = readFile(path);
     const Bytes stream = inflated();
 
-    for (const std::size_t length : {std::size_t{9}, ramAt + 5, streamSize - 1})
+    for (const std::size_t length : {std::size_t{9}, stateLayout::ram + 5, stateLayout::size - 1})
         EXPECT_EQ(load({stream.begin(), stream.begin() + length}), -1) << length;
-    EXPECT_EQ(load(Bytes(streamSize, 'P')), -1);
+    EXPECT_EQ(load(Bytes(stateLayout::size, 'P')), -1);
     EXPECT_EQ(CheckState(path.c_str()), -1);
 
     writeFile(path, std::span(file).first(file.size() - 4));

@@ -120,7 +120,13 @@ TEST_F(Mixer, AgreesWithAPlainModel) {
         set(offset, value);
         model.write(offset, static_cast<u16>(value));
     };
-    const auto sparseBits = [&] { return below(0x10000) & below(0x10000) & below(0x10000); };
+    // Each bit is set once in eight.
+    const auto sparseBits = [&] {
+        u32 bits = 0xffff;
+        for (int draw = 0; draw < 3; ++draw)
+            bits &= below(0x10000);
+        return bits;
+    };
     const auto randomiseVoice = [&](u32 voice) {
         for (const u32 volume : {reg::left, reg::right})
             write(16 * voice + volume, below(below(8) == 0 ? 0x10000 : 0x800));

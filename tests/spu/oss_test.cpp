@@ -70,7 +70,7 @@ int __wrap_ioctl(int descriptor, unsigned long name, int* argument) {
         return name == fake.refused ? -1 : 0;
     }
     fake.requests.emplace_back(name, argument ? *argument : -1);
-    if (name == fake.altered)
+    if (name == fake.altered && argument)
         *argument /= 2;
     return name == fake.refused ? -1 : 0;
 }

@@ -109,7 +109,7 @@ Bytes makeDisc(const std::vector<DiscFile>& files, std::string_view label) {
     addRecord(root, {"\0", 1}, appendDirectory(volume, placed), true);
 
     u8* const descriptor = &volume[16 * sectorDataSize];
-    std::memcpy(descriptor, "\1CD001\1", 7);
+    std::ranges::copy(std::string_view("\1CD001\1"), descriptor);
     std::fill_n(descriptor + 40, 32, ' ');
     std::ranges::copy(label, descriptor + 40);
     std::ranges::copy(root, descriptor + 156);
