@@ -133,12 +133,16 @@ void drawPolygon() {
     }
 }
 
+// Any word of this form ends a polyline, whatever its other bits.
+constexpr u32 polylineEndMask = 0xf000f000;
+constexpr u32 polylineEnd = 0x50005000;
+
 // Unless the word after the segment ends the polyline, the segment's end becomes the start of the
 // next one, and the packet is collected again from its fourth word.
 template <Command command>
 void continuePolyline() {
     const u32 next = PacketBuffer[wordsAfter(command)];
-    if ((next & 0xf000f000) == 0x50005000)
+    if ((next & polylineEndMask) == polylineEnd)
         return;
     if constexpr (command.gouraud()) {
         // The next segment starts in the second colour, under the command byte as it came.
