@@ -2,6 +2,7 @@
 // kept from one game to the next.
 #include "spu/spu.h"
 
+#include "core/interrupts.h"
 #include "spu/envelope.h"
 #include "spu/mixer.h"
 #include "spu/output.h"
@@ -45,4 +46,8 @@ int SPU_freeze(u32 mode, SPUFreeze_t* record) {
     if (mode == spuFreezeAskSize)
         record->size = 0;
     return 1;
+}
+
+void SPUirq() {
+    raiseInterrupt(Irq::spu);
 }

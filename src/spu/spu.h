@@ -39,3 +39,7 @@ void SPU_silence();
 void SPU_playADPCMchannel(const xa_decode_t* sector);
 
 int SPU_freeze(u32 mode, SPUFreeze_t* record);
+
+// Raises the SPU's interrupt. The mixer renders no interrupt condition, so nothing calls it yet;
+// with `spuIrqAlways` the I/O map holds the bit set instead.
+void SPUirq();

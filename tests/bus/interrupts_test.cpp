@@ -4,6 +4,7 @@
 #include "common/config.h"
 #include "core/interrupts.h"
 #include "platform/messages.h"
+#include "spu/spu.h"
 #include "support/machine_test.h"
 
 using namespace mips;
@@ -23,6 +24,14 @@ protected:
 } // namespace
 
 RUN_ON_EACH_CORE(Interrupts);
+
+TEST_P(Interrupts, TheSpuRaisesNumberNine) {
+    I_STAT() = 0;
+    psxRegs->eventFlags = 0;
+    SPUirq();
+    EXPECT_EQ(I_STAT(), 1u << 9);
+    EXPECT_EQ(psxRegs->eventFlags, 1u << 31);
+}
 
 TEST_P(Interrupts, AnAcknowledgeKeepsWhatIsWrittenAndUnmasked) {
     EXPECT_EQ(psxMemRead32(io::interruptStatus), 0x200u);
