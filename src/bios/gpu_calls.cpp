@@ -22,10 +22,29 @@ void send(std::span<const u32> words) {
         GPU_writeData(word);
 }
 
-// Opens the load of the rectangle in a0-a3, and returns the words that hold its pixels.
-std::span<const u32> beginUpload() {
+// The pixel words of an upload: those that guest memory holds, and a count of zeros that stand for
+// those past the end of its region, so that the GPU gets every pixel that it waits for.
+struct Upload {
+    u32 words;
+    std::span<const u32> held;
+    u32 missing;
+};
+
+// Opens the load of the rectangle in a0-a3.
+Upload beginUpload() {
     send(std::array{commandLoadImage, (a0 & 0xffff) | a1 << 16, (a2 & 0xffff) | a3 << 16});
-    return guestReadable<u32>(fifthArgument(), (a2 * a3 + 1) / 2);
+    const u32 words = (a2 * a3 + 1) / 2;
+    const std::span<const u32> held = guestReadable<u32>(fifthArgument(), words);
+    // The GPU cuts the load at the bottom of VRAM, and takes zeros past its end as empty commands.
+    const u32 height = std::min<u32>(a3 & 0xffff, vramHeight);
+    const u32 wanted = std::min(words, ((a2 & 0xffff) * height + 1) / 2);
+    const auto count = static_cast<u32>(held.size());
+    return {words, held, wanted - std::min(count, wanted)};
+}
+
+void sendZeros(u32 count) {
+    for (u32 i = 0; i < count; ++i)
+        GPU_writeData(0);
 }
 
 void runDma(u32 madr, u32 bcr, u32 chcr) {
@@ -41,15 +60,19 @@ void runDma(u32 madr, u32 bcr, u32 chcr) {
 } // namespace
 
 void psxBios_GPU_dw() {
-    send(beginUpload());
+    const Upload upload = beginUpload();
+    send(upload.held);
+    sendZeros(upload.missing);
 }
 
 void psxBios_mem2vram() {
-    const std::span<const u32> pixels = beginUpload();
-    const auto blocks = static_cast<u32>(pixels.size() / wordsPerBlock);
-    runDma(fifthArgument(), blocks << 16 | wordsPerBlock, chcrBlocksFromRam);
-    // The channel moves whole blocks only, and the GPU waits for every pixel.
-    send(pixels.subspan(blocks * wordsPerBlock));
+    const Upload upload = beginUpload();
+    const u32 bcr = upload.words / wordsPerBlock << 16 | wordsPerBlock;
+    runDma(fifthArgument(), bcr, chcrBlocksFromRam);
+    // The channel moves whole blocks, as far as guest memory goes.
+    const std::size_t moved = std::min<std::size_t>(dmaBlockWords(bcr), upload.held.size());
+    send(upload.held.subspan(moved));
+    sendZeros(upload.missing);
 }
 
 void psxBios_SendGPU() {

@@ -2,6 +2,8 @@
 #include "core/dma.h"
 #include "support/gpu_packets.h"
 
+#include <tuple>
+
 using packet::xy;
 
 namespace {
@@ -31,6 +33,31 @@ TEST_P(GpuCalls, UploadEveryPixelAndLeaveTheGpuReadyForCommands) {
             putBytes(buffer, pixels);
             EXPECT_EQ(call({0xa0, number}, {0x10, y, width, height}), untouched);
             EXPECT_EQ(readVram(0x10, y, width, height), pixels) << number << " " << width;
+        }
+    }
+}
+
+TEST_P(GpuCalls, PixelsPastTheEndOfMemoryArriveAsZeros) {
+    constexpr u32 endOfRam = 0x80200000;
+    const Bytes red = {0x1f, 0, 0x1f, 0};
+    gpr(sp) = otherBuffer;
+    u32 y = 100;
+    for (const u32 number : {0x46, 0x47}) {
+        // Less than a DMA block held, less than the whole blocks, and some of the remainder.
+        for (const auto& [width, height, held] :
+             {std::tuple{16u, 4u, 8u}, {20, 4, 16}, {15, 7, 50}}) {
+            y += 10;
+            // A fill beforehand shows each zero pixel that arrives.
+            packet::gp0({0x02ffffff, xy(0x100, y), xy(32, height)});
+            const Bytes pixels = patternBytes(4 * held, y);
+            place(otherBuffer + 16, {putBytes(endOfRam - 4 * held, pixels)});
+            call({0xa0, number}, {0x100, y, width, height});
+
+            packet::gp0({0x020000ff, xy(0, y), xy(16, 1)});
+            EXPECT_EQ(readVram(0, y, 2, 1), red) << number << " " << width;
+            Bytes expected(2 * width * height);
+            std::ranges::copy(pixels, expected.begin());
+            EXPECT_EQ(readVram(0x100, y, width, height), expected) << number << " " << width;
         }
     }
 }

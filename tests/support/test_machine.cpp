@@ -1,10 +1,14 @@
 #include "support/test_machine.h"
 
+#include "bios/kernel.h"
 #include "bus/accessors.h"
 #include "common/config.h"
+#include "core/clocks.h"
 #include "core/cpu_core.h"
 #include "gpu/gpu.h"
 #include "machine/machine.h"
+#include "pad/memory_card.h"
+#include "pad/serial_port.h"
 #include "support/scripted_device.h"
 
 #include <cstdlib>
@@ -15,11 +19,23 @@ TestMachine::TestMachine(Core core) {
     Config.hleBios = 1;
     Config.useInterpreter = core == Core::interpreter;
     displayFrameInfo = 0;
+    forgetLastMachine();
     if (psxInit() != 0)
         std::abort();
     GPU_SelectPluggin(0);
     GPU_init();
     psxReset();
+}
+
+// What outlasts a game, and so a test, back as the program starts with it.
+void TestMachine::forgetLastMachine() {
+    setClockPercent(100);
+    PsxCycleMult = 2.0f;
+    Mcd1Data = Mcd2Data = {};
+    bios::cards = {};
+    bios::interrupted = {};
+    sioWriteCtrl16(0);
+    ModeReg = BaudReg = 0;
 }
 
 TestMachine::~TestMachine() {

@@ -26,4 +26,7 @@ public:
     static bool run(const mips::Code& program, u32 frameLimit = 10);
 
     TemporaryFolder folder;
+
+private:
+    static void forgetLastMachine();
 };
