@@ -69,7 +69,8 @@ void beginBlock() {
 }
 
 void clear_insn_cache(u32* start, u32* end) {
-    __builtin___clear_cache(start, end);
+    // g++ declares the builtin with void pointers and clang++ with char pointers; both take these.
+    __builtin___clear_cache(reinterpret_cast<char*>(start), reinterpret_cast<char*>(end));
 }
 
 void rec_flush_cache() {
