@@ -31,8 +31,11 @@ XaEntry* after(XaEntry* entry) {
 
 } // namespace
 
+// The last entry of the stream before goes too, or it would be held into the next.
 void emptyXaRing() {
     XAPlay = XAFeed = XAStart;
+    XARepeat = 0;
+    lastEntry = {};
 }
 
 void SPU_playADPCMchannel(const xa_decode_t* sector) {

@@ -17,6 +17,8 @@ std::vector<u32> sentToGpu;
 class Dma : public MachineTest {
 protected:
     Dma() {
+        cleared.clear();
+        sentToGpu.clear();
         static CpuCoreInterface spy = *psxCpu;
         spy.Clear = [](u32 address, u32 words) { cleared.emplace_back(address, words); };
         psxCpu = &spy;

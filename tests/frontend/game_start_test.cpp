@@ -6,6 +6,7 @@
 #include "support/program_test.h"
 
 #include <fstream>
+#include <malloc.h>
 #include <sys/resource.h>
 
 using namespace player;
@@ -88,7 +89,9 @@ TEST_F(GameStart, GuestMemoryThatCannotBeHadLeavesTheProgram) {
         choose("LOAD A GAME WITHOUT BIOS");
         openEntry("demo.bin");
         waitForText(10, 140, "PRESS START FOR YES");
-        // Room for less than the 2 MiB of guest RAM.
+        // Room for less than the 2 MiB of guest RAM. Memory that an earlier machine of this process
+        // gave back would otherwise be handed out again within the limit.
+        malloc_trim(0);
         unsigned long pages = 0;
         std::ifstream("/proc/self/statm") >> pages;
         const rlim_t limit = pages * sysconf(_SC_PAGESIZE) + (1 << 20);

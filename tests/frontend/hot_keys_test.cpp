@@ -44,7 +44,8 @@ TEST_F(HotKeys, TheClockStepsWithinItsLimits) {
 }
 
 TEST_F(HotKeys, TheCycleMultiplierStepsWithinItsLimitsAndResetsTheCore) {
-    static int resets = 0;
+    static int resets;
+    resets = 0;
     static CpuCoreInterface spy = *psxCpu;
     spy.Reset = [] { ++resets; };
     psxCpu = &spy;

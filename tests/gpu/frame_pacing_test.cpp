@@ -1,11 +1,14 @@
+// These tests need a process of their own, as ctest gives each test: the frame-skip cycle, the
+// measuring windows and the limiter's delay live as long as the program by design, and nothing in
+// it resets them. Run in one process with others, they fail, and a test of the display run after
+// them may find its first frame skipped.
 #include "gpu/gpu_test.h"
 #include "platform/gp2x.h"
 #include "support/screen.h"
 
 namespace {
 
-// The cycle, the windows and the delay live as long as the program, and nothing resets them: these
-// tests start from the program's start, as each runs in a process of its own.
+// Each test starts from the program's start.
 class FramePacing : public GpuTest {
 protected:
     FramePacing() { gp1({0x08000001, 0x03000000}); }

@@ -14,10 +14,11 @@ using Pixels = std::vector<u16>;
 
 class GpuTest : public MachineTest {
 protected:
-    // A reset leaves the drawing environment and the menu's options as they were, so that the
-    // tests of one process would otherwise inherit them from each other.
+    // A reset leaves the drawing environment, the display's start and the menu's options as they
+    // were, so that the tests of one process would otherwise inherit them from each other.
     GpuTest() {
         gp0({0xe1000000, 0xe2000000, 0xe5000000, 0xe6000000});
+        gp1({0x05000000});
         setDrawingArea(0, 0, vramWidth, vramHeight);
         gpu::linesInterlace = linesInterlace_user = 0;
         enableAbbeyHack = enableFrameLimit = 0;

@@ -44,7 +44,23 @@ int __wrap_execl(const char* path, const char* name, ...) {
 
 } // extern "C"
 
-TEST(Handheld, ButtonsAreJoystickZerosAndDiagonalsAreNot) {
+namespace {
+
+// The stand-ins as a handheld starts: a joystick with nothing held, and nothing called yet.
+class Handheld : public testing::Test {
+protected:
+    Handheld() {
+        heldButtons.reset();
+        reportedButtons.reset();
+        hasJoystick = true;
+        closes = 0;
+        calls.clear();
+    }
+};
+
+} // namespace
+
+TEST_F(Handheld, ButtonsAreJoystickZerosAndDiagonalsAreNot) {
     const u32 bits[] = {0x1,    0,      0x4,      0,        0x10,  0,      0x40,
                         0,      0x100,  0x200,    0x800,    0x400, 0x1000, 0x2000,
                         0x8000, 0x4000, 0x800000, 0x400000, 0};
@@ -61,7 +77,7 @@ TEST(Handheld, ButtonsAreJoystickZerosAndDiagonalsAreNot) {
     EXPECT_EQ(gp2x_joystick_read(), 0u);
 }
 
-TEST(Handheld, OpensItsScreenAndHandsOverToTheLauncher) {
+TEST_F(Handheld, OpensItsScreenAndHandsOverToTheLauncher) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     gp2x_change_res(320, 240);
     EXPECT_EQ(gp2x_sdlwrapper_screen->pitch, 640);

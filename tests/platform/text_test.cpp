@@ -1,3 +1,7 @@
+// StartScreen.WarnsWithoutPriorityAndWaitsForStartAlone needs the program's first call of
+// gp2x_init, which shows the start screen once for the whole run by design: it passes once in a
+// process, as ctest gives it, but not when repeated in one. The other fixtures open the screen
+// without it.
 #include "common/config.h"
 #include "platform/glyphs.h"
 #include "platform/gp2x.h"

@@ -1,3 +1,6 @@
+// Mixer.AgreesWithAPlainModel needs a process of its own, as ctest gives each test: its model
+// starts the noise generator from the program's start, and the generator runs on for the whole run
+// by design, as the console's does, and nothing resets it.
 #include "spu/mixer_model.h"
 #include "spu/spu_test.h"
 

@@ -94,7 +94,20 @@ ssize_t __wrap_write(int descriptor, const void* data, size_t size) {
 
 } // extern "C"
 
-TEST(Oss, IsSetUpForMonoAt44100HzAndKeptFromTheLauncher) {
+namespace {
+
+// A device that takes every request, and has not been written to.
+class Oss : public testing::Test {
+protected:
+    Oss() {
+        fake = {};
+        writes = 0;
+    }
+};
+
+} // namespace
+
+TEST_F(Oss, IsSetUpForMonoAt44100HzAndKeptFromTheLauncher) {
     fake.refused = SOUND_MIXER_WRITE_PCM; // Which is no reason not to play.
     SetupSound();
     EXPECT_EQ(fcntl(fake.descriptor, F_GETFD), FD_CLOEXEC);
@@ -108,7 +121,7 @@ TEST(Oss, IsSetUpForMonoAt44100HzAndKeptFromTheLauncher) {
     EXPECT_FALSE(isOpen());
 }
 
-TEST(Oss, StopsAtTheFirstRefusal) {
+TEST_F(Oss, StopsAtTheFirstRefusal) {
     const struct {
         unsigned long refused, altered;
         int requests;
@@ -142,7 +155,7 @@ TEST(Oss, StopsAtTheFirstRefusal) {
 }
 
 // The two threads run freely, the feeder by turns far ahead and far behind.
-TEST(Oss, GetsWholeSlotsInOrderWhateverThePace) {
+TEST_F(Oss, GetsWholeSlotsInOrderWhateverThePace) {
     SetupSound();
     s16 level = 0;
     for (int round = 0; round < 40; ++round) {
@@ -161,7 +174,7 @@ TEST(Oss, GetsWholeSlotsInOrderWhateverThePace) {
 }
 
 // Every write and every drain fails, and still each slot is played in its turn.
-TEST(Oss, PlaysOnThoughWritesAndDrainsFail) {
+TEST_F(Oss, PlaysOnThoughWritesAndDrainsFail) {
     fake.refused = SNDCTL_DSP_SYNC;
     fake.refusesWrites = true;
     SetupSound();
@@ -176,6 +189,6 @@ TEST(Oss, PlaysOnThoughWritesAndDrainsFail) {
     EXPECT_FALSE(isOpen());
 }
 
-TEST(Oss, LetsTheProgramLeaveWhileItPlays) {
+TEST_F(Oss, LetsTheProgramLeaveWhileItPlays) {
     expectCleanExitWhileSoundPlays();
 }

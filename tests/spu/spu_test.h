@@ -18,9 +18,19 @@ enum : u32 { xaLeft = 0x1b0, xaRight = 0x1b2 };
 
 class SpuTest : public testing::Test {
 protected:
+    // The device and the menu's sound option as a run starts; neither is the SPU's to reset.
     SpuTest() {
+        scripted = {};
+        iSoundMuted = 0;
         SPU_init();
         SPU_open();
+        // The control word, the register shadow and the XA volumes outlast a game, so these are
+        // set back, through the registers, as the program starts with them.
+        for (const u32 offset : {u32{reg::control}, u32{reg::modulation}, reg::modulation + 2,
+                                 u32{reg::noise}, reg::noise + 2})
+            set(offset, 0);
+        set(reg::xaLeft, 0x7fff);
+        set(reg::xaRight, 0x7fff);
     }
     ~SpuTest() override { SPU_close(); }
 

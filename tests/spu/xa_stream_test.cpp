@@ -83,15 +83,17 @@ TEST_F(XaStream, IgnoresWhatItCannotPlay) {
     EXPECT_EQ(mixFrame(), Samples(720));
 
     feed(37800, true, 2016);
+    EXPECT_NE(mixFrame(), Samples(720));
     SPU_close();
     feed(37800, true, 2016);
     SPU_open();
-    EXPECT_EQ(mixFrame(), Samples(720));
+    EXPECT_EQ(mixFrame(), Samples(720)) << "the last sample of the stream before is held";
 }
 
 TEST_F(XaStream, ReadsNoFurtherThanTheSectorsSamples) {
     feed(44100, true, INT_MAX);
     const Samples sound = mixFrames(10);
+    ASSERT_GT(sound.size(), 8192u);
     EXPECT_EQ(sound[8191], (16383 - 2000) / 2);
     EXPECT_EQ(sound[8192], sound[8191]);
 

@@ -1,16 +1,19 @@
 #include "support/scripted_device.h"
 
+#include "platform/glyphs.h"
 #include "platform/gp2x.h"
+#include "platform/text.h"
 
 #include <vector>
 
 ScriptedDevice scripted;
 
+// Opens the screen as every call of gp2x_init but the first does. The first shows the start screen,
+// once for the whole run, and that is left for a test of the whole program to meet.
 void openScriptedScreen() {
     scripted = {};
-    scripted.held = button::start;
-    gp2x_init(true);
-    scripted = {};
+    gp2x_change_res(screenWidth, screenHeight);
+    gp2x_printf_init(&gp2x_default_font, glyphWidth, glyphHeight, gp2x_fontf.data(), 0xffff, 0, 1);
 }
 
 HostScreen device::openScreen(int width, int height) {

@@ -27,7 +27,7 @@ struct ScriptedDevice {
 
 extern ScriptedDevice scripted;
 
-// Opens the screen, past the start screen, with the script back at its beginning.
+// Opens the screen, with the script back at its beginning; the start screen is not shown.
 void openScriptedScreen();
 
 // Lets the playback thread play one more slot into `scripted.sound`, as the end of a frame does.

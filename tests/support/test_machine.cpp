@@ -36,6 +36,7 @@ void TestMachine::forgetLastMachine() {
     bios::interrupted = {};
     sioWriteCtrl16(0);
     ModeReg = BaudReg = 0;
+    GPU_IsInit = 0;
 }
 
 TestMachine::~TestMachine() {
