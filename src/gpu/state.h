@@ -109,8 +109,9 @@ inline bool isPAL = false;
 inline bool isSkip = false;
 
 // About what the GPU fills in half a second, and some 30 times what a game draws in a frame. A
-// guest that asks for more between two vertical blanks (the real GPU would hold the CPU for
-// minutes) loses the rest of that frame's drawing, so that no command or transfer holds the host.
+// guest that asks for more between two vertical blanks loses the rest of that frame's drawing, so
+// that no command or transfer holds the host: one DMA chain of large rectangles could otherwise
+// keep the handheld drawing for minutes.
 constexpr u64 framePixelBudget = 16u << 20;
 inline u64 framePixels = 0;
 
@@ -119,6 +120,7 @@ inline bool overBudget(s32 width, s32 height) {
     framePixels += static_cast<u64>(width) * static_cast<u64>(height);
     return framePixels > framePixelBudget;
 }
+
 inline s32 linesInterlace = 0;
 
 // Nonzero while a load into VRAM, or a store out of it, is under way. They share one position.

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string_view>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -91,18 +92,20 @@ bool writeStateFile(const File& file) {
            gzclose(stream.release()) == Z_OK;
 }
 
+// Reads the header, and tells whether it is a state file's.
+bool readsHeader(gzFile file) {
+    char header[sizeof PsxHeader];
+    StatePiece(file, freezeLoad).value(header);
+    return std::string_view(header, sizeof header).starts_with(PsxHeader);
+}
+
 // Positioned after the header; null for what is no state file.
 GzipFile openStateFile(const char* path) {
     GzipFile stream(gzopen(path, "rb"));
     if (!stream)
         return nullptr;
     psxCpu->Reset();
-
-    char header[sizeof PsxHeader];
-    StatePiece(stream.get(), freezeLoad).value(header);
-    if (!std::string_view(header, sizeof header).starts_with(PsxHeader))
-        return nullptr;
-    return stream;
+    return readsHeader(stream.get()) ? std::move(stream) : nullptr;
 }
 
 // The SPU's length follows the header, the reserved block, memory, the CPU and the GPU.
@@ -137,14 +140,13 @@ int VerifyState(const char* path) {
     const GzipFile stream(gzopen(path, "rb"));
     if (!stream)
         return -1;
+    if (!readsHeader(stream.get()))
+        return -1;
     const StatePiece piece(stream.get(), freezeLoad);
-    char header[sizeof PsxHeader];
-    piece.value(header);
-    piece.filler(spuLengthPlace - sizeof header);
+    piece.filler(spuLengthPlace - sizeof PsxHeader);
     u32 spuLength = 0;
     piece.value(spuLength);
-    if (gzeof(stream.get()) || !std::string_view(header, sizeof header).starts_with(PsxHeader) ||
-        spuLength > longestForeignData)
+    if (gzeof(stream.get()) || spuLength > longestForeignData)
         return -1;
     // The SPU's record, the devices' pieces and the stream's end: a file cut short or damaged
     // anywhere fails its length or its checksum.
