@@ -191,6 +191,18 @@ TEST_F(Primitives, SpritesWrapInsideTheTextureWindow) {
 
     gp0({0xe2000000, command(0x6c, 0x0000ff), xy(0, 0), uv(5, 0)});
     EXPECT_EQ(vram(0, 0), 5 * 31 / 16);
+
+    // The rows that the interlace leaves out still move down the texture.
+    for (const s32 leftOut : {1, 3}) {
+        gpu::linesInterlace = leftOut;
+        gp0({command(0x02, 0), xy(0, 16), xy(16, 32), command(0x7d), xy(0, 21), uv(10, 20)});
+        for (s32 k = 0; k < 16; ++k) {
+            Pixels expected(16);
+            for (s32 j = 0; ((21 + k) & leftOut) == 0 && j < 16; ++j)
+                expected[j] = chart(10 + j, 20 + k);
+            EXPECT_EQ(row(0, 21 + k, 16), expected) << "row " << k << ", interlace " << leftOut;
+        }
+    }
 }
 
 TEST_F(Primitives, TexturedQuadsMapCornerToCorner) {
@@ -232,7 +244,7 @@ protected:
         return top[value] * 65536u + 0x8000 + step * (line - top[y]);
     }
 
-    static Pixels modelRow(std::array<Vertex, 3> corners, u32 byte, s32 line) {
+    static Pixels triangleRow(std::array<Vertex, 3> corners, u32 byte, s32 line) {
         std::ranges::stable_sort(corners, {},
                                  [](const Vertex& p) { return std::pair(p[y], p[x]); });
         const auto& [top, middle, bottom] = corners;
@@ -276,6 +288,20 @@ protected:
         return pixels;
     }
 
+    // A quadrilateral is the triangle of its first three corners, then that of the fourth, second
+    // and third. Rows that the interlace leaves out are not drawn, but their edges move on.
+    static Pixels modelRow(const std::vector<Vertex>& corners, u32 byte, s32 line, s32 leftOut) {
+        Pixels pixels = triangleRow({corners[0], corners[1], corners[2]}, byte, line);
+        if (corners.size() == 4) {
+            const Pixels second = triangleRow({corners[3], corners[1], corners[2]}, byte, line);
+            for (std::size_t i = 0; i < pixels.size(); ++i)
+                pixels[i] = second[i] ? second[i] : pixels[i];
+        }
+        if (line & leftOut)
+            std::ranges::fill(pixels, 0);
+        return pixels;
+    }
+
     static constexpr gpu::Area area = {5, 3, 60, 40};
 };
 
@@ -285,10 +311,12 @@ TEST_F(Triangles, MatchThePlainModel) {
     setDrawingOffset(30, 20);
     gp0({0xe6000001});
 
-    for (int trial = 0; trial < 1200; ++trial) {
-        const u32 byte = std::array{0x20, 0x24, 0x30, 0x34}[trial % 4];
+    for (int trial = 0; trial < 1600; ++trial) {
+        const u32 byte = std::array{0x20, 0x24, 0x30, 0x34, 0x28, 0x2c, 0x38, 0x3c}[trial % 8];
         const s32 reach = std::array{3, 50, 1023}[trial % 3];
-        std::array<Vertex, 3> corners;
+        const s32 leftOut = std::array{0, 0, 1, 3}[below(4)];
+        gpu::linesInterlace = leftOut;
+        std::vector<Vertex> corners(byte & 0x08 ? 4 : 3);
         Words words = {command(0x02, 0), xy(0, 0), xy(64, 48)};
         for (Vertex& p : corners) {
             for (s32& value : p)
@@ -307,8 +335,8 @@ TEST_F(Triangles, MatchThePlainModel) {
         }
         dmaBlock(words);
         for (s32 line = 0; line < area.y2 + 2; ++line) {
-            ASSERT_EQ(row(0, line, area.x2 + 2), modelRow(corners, byte, line))
-                << "trial " << trial << ", row " << line;
+            ASSERT_EQ(row(0, line, area.x2 + 2), modelRow(corners, byte, line, leftOut))
+                << "trial " << trial << ", row " << line << ", interlace " << leftOut;
         }
     }
 }
