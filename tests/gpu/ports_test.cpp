@@ -214,6 +214,25 @@ TEST_F(Chains, CommandsRunOnFromNodeToNodeAndRoundTheEndOfRam) {
     EXPECT_EQ(GPU_GP1 >> 26, 0b00101u);
 }
 
+TEST_F(Chains, AreCommandsEvenWhileALoadIsUnderWay) {
+    gp0({load, xy(10, 0), xy(2, 1)});
+    place(0x100, {0x02ffffff, countingDot, xy(0, 0)});
+    GPU_dmaChain(ram(), 0x100);
+    EXPECT_EQ(vram(0, 0), 1);
+    EXPECT_TRUE(transferring());
+    gp0({0x00020001});
+    EXPECT_EQ(row(10, 0, 2), (Pixels{1, 2}));
+
+    // Not even a load that the chain begins takes its words.
+    place(0x100, {0x05ffffff, load, xy(20, 0), xy(2, 1), countingDot, xy(1, 0)});
+    GPU_dmaChain(ram(), 0x100);
+    EXPECT_EQ(vram(1, 0), 1);
+    EXPECT_TRUE(transferring());
+    gp0({0x00040003});
+    EXPECT_EQ(row(20, 0, 2), (Pixels{3, 4}));
+    EXPECT_FALSE(transferring());
+}
+
 TEST_F(Chains, LoopsEnd) {
     place(0x100, {0x02000100, countingDot, xy(0, 0)});
     GPU_dmaChain(ram(), 0x100);

@@ -130,23 +130,37 @@ TEST_F(Primitives, GouraudLinesRunFromColourToColour) {
     EXPECT_EQ(row(0, 2, 4), (Pixels{0, 15 << 10, 31 << 10, 15 << 10}));
 }
 
-TEST_F(Primitives, BlendByTheLatchedModeAndHonourTheMask) {
+TEST_F(Primitives, BlendByTheirPagesModeAndHonourTheMask) {
     const struct {
         u32 mode;
         u16 back, result;
     } cases[] = {{0, 0x0000, 0x3def}, {1, 0x0421, 0x7fff}, {2, 0x7fff, 0}, {3, 0x7c00, 0x7ce7}};
-    const Words shapes[] = {{command(0x22), xy(0, 0), xy(4, 0), xy(0, 4)},
-                            {command(0x32), xy(0, 0), white, xy(4, 0), white, xy(0, 4)},
-                            {command(0x42), xy(0, 0), xy(4, 0)},
-                            {command(0x52), xy(0, 0), white, xy(4, 0)},
-                            {command(0x72), xy(0, 0)}};
-    for (const Words& words : shapes) {
-        for (const auto& [mode, back, result] : cases) {
+    // A white texel that asks to be blended.
+    vram(512, 256) = 0xffff;
+    for (const auto& [mode, back, result] : cases) {
+        // A textured polygon blends by the page it carries, the others by the page last latched.
+        const u32 own = page(512, 256, 2, mode), other = page(512, 256, 2, 3 - mode);
+        const u32 grey = 0x808080;
+        const std::pair<u32, Words> shapes[] = {
+            {own, {command(0x22), xy(0, 0), xy(4, 0), xy(0, 4)}},
+            {own, {command(0x32), xy(0, 0), white, xy(4, 0), white, xy(0, 4)}},
+            {own, {command(0x42), xy(0, 0), xy(4, 0)}},
+            {own, {command(0x52), xy(0, 0), white, xy(4, 0)}},
+            {own, {command(0x72), xy(0, 0)}},
+            {other,
+             {command(0x26, grey), xy(0, 0), uv(0, 0), xy(4, 0), uv(0, 0, own), xy(0, 4),
+              uv(0, 0)}},
+            {other,
+             {command(0x3f), xy(0, 0), uv(0, 0), 0, xy(4, 0), uv(0, 0, own), 0, xy(0, 4), uv(0, 0),
+              0, xy(4, 4), uv(0, 0)}},
+            {own, {command(0x76, grey), xy(0, 0), uv(0, 0)}}};
+        for (const auto& [drawingPage, words] : shapes) {
             vram(0, 0) = back;
             vram(1, 0) = 0x8123;
-            gp0({0xe1000000 | page(0, 0, 0, mode), 0xe6000003});
+            gp0({0xe1000000 | drawingPage, 0xe6000003});
             gp0(words);
-            EXPECT_EQ(row(0, 0, 2), (Pixels{u16(result | 0x8000), 0x8123})) << words[0];
+            EXPECT_EQ(row(0, 0, 2), (Pixels{u16(result | 0x8000), 0x8123}))
+                << std::hex << words[0] << ", mode " << mode;
         }
     }
 }
@@ -177,6 +191,40 @@ TEST_F(Primitives, TakeTexelsFromTheirPageAndClut) {
     }
 }
 
+TEST_F(Primitives, ReadTheirTexelsThroughTheWindowAtEveryDepth) {
+    for (s32 y = 256; y < 512; ++y) {
+        for (s32 x = 320; x < 576; ++x)
+            vram(x, y) = static_cast<u16>(random() | 1);
+    }
+    for (u16 i = 0; i < 256; ++i)
+        vram(32 + i, 500) = 0x1000 + i;
+    // Texel u of row v of the page, counted in texels of its depth.
+    const auto texel = [](u32 depth, u32 u, u32 v) -> u16 {
+        const u16* texels = &vram(320, 256 + v);
+        if (depth == 0)
+            return vram(32 + (texels[u / 4] >> u % 4 * 4 & 15), 500);
+        if (depth == 1)
+            return vram(32 + (texels[u / 2] >> u % 2 * 8 & 255), 500);
+        return texels[u] & 0x7fff;
+    };
+
+    // 16 texels across at 32 (the offset 40 loses the mask's bits), 8 down at 24.
+    gp0({0xe2000000 | 2 | 1 << 5 | 5 << 10 | 3 << 15});
+    for (u32 depth = 0; depth < 3; ++depth) {
+        const u32 first = uv(0, 0, clut(32, 500)), second = uv(32, 0, page(320, 256, depth));
+        // A quad with a texel to each pixel, and a sprite that takes its page.
+        gp0({command(0x2d), xy(0, 0), first, xy(32, 0), second, xy(0, 32), uv(0, 32), xy(32, 32),
+             uv(32, 32), command(0x65), xy(40, 0), first, xy(32, 32)});
+        for (s32 y = 0; y < 32; ++y) {
+            Pixels expected(32);
+            for (s32 x = 0; x < 32; ++x)
+                expected[x] = texel(depth, 32 + (x & 15), 24 + (y & 7));
+            EXPECT_EQ(row(0, y, 32), expected) << "quad, depth " << depth << ", row " << y;
+            EXPECT_EQ(row(40, y, 32), expected) << "sprite, depth " << depth << ", row " << y;
+        }
+    }
+}
+
 TEST_F(Primitives, SpritesWrapInsideTheTextureWindow) {
     loadChart();
     gp0({0xe1000000 | chartPage, command(0x7d), xy(-3, -5), uv(250, 249)});
@@ -191,6 +239,18 @@ TEST_F(Primitives, SpritesWrapInsideTheTextureWindow) {
 
     gp0({0xe2000000, command(0x6c, 0x0000ff), xy(0, 0), uv(5, 0)});
     EXPECT_EQ(vram(0, 0), 5 * 31 / 16);
+
+    // The rows that the interlace leaves out still move down the texture.
+    for (const s32 leftOut : {1, 3}) {
+        gpu::linesInterlace = leftOut;
+        gp0({command(0x02, 0), xy(0, 16), xy(16, 32), command(0x7d), xy(0, 21), uv(10, 20)});
+        for (s32 k = 0; k < 16; ++k) {
+            Pixels expected(16);
+            for (s32 j = 0; ((21 + k) & leftOut) == 0 && j < 16; ++j)
+                expected[j] = chart(10 + j, 20 + k);
+            EXPECT_EQ(row(0, 21 + k, 16), expected) << "row " << k << ", interlace " << leftOut;
+        }
+    }
 }
 
 TEST_F(Primitives, TexturedQuadsMapCornerToCorner) {
@@ -232,7 +292,7 @@ protected:
         return top[value] * 65536u + 0x8000 + step * (line - top[y]);
     }
 
-    static Pixels modelRow(std::array<Vertex, 3> corners, u32 byte, s32 line) {
+    static Pixels triangleRow(std::array<Vertex, 3> corners, u32 byte, s32 line) {
         std::ranges::stable_sort(corners, {},
                                  [](const Vertex& p) { return std::pair(p[y], p[x]); });
         const auto& [top, middle, bottom] = corners;
@@ -276,6 +336,20 @@ protected:
         return pixels;
     }
 
+    // A quadrilateral is the triangle of its first three corners, then that of the fourth, second
+    // and third. Rows that the interlace leaves out are not drawn, but their edges move on.
+    static Pixels modelRow(const std::vector<Vertex>& corners, u32 byte, s32 line, s32 leftOut) {
+        Pixels pixels = triangleRow({corners[0], corners[1], corners[2]}, byte, line);
+        if (corners.size() == 4) {
+            const Pixels second = triangleRow({corners[3], corners[1], corners[2]}, byte, line);
+            for (std::size_t i = 0; i < pixels.size(); ++i)
+                pixels[i] = second[i] ? second[i] : pixels[i];
+        }
+        if (line & leftOut)
+            std::ranges::fill(pixels, 0);
+        return pixels;
+    }
+
     static constexpr gpu::Area area = {5, 3, 60, 40};
 };
 
@@ -285,10 +359,12 @@ TEST_F(Triangles, MatchThePlainModel) {
     setDrawingOffset(30, 20);
     gp0({0xe6000001});
 
-    for (int trial = 0; trial < 1200; ++trial) {
-        const u32 byte = std::array{0x20, 0x24, 0x30, 0x34}[trial % 4];
+    for (int trial = 0; trial < 1600; ++trial) {
+        const u32 byte = std::array{0x20, 0x24, 0x30, 0x34, 0x28, 0x2c, 0x38, 0x3c}[trial % 8];
         const s32 reach = std::array{3, 50, 1023}[trial % 3];
-        std::array<Vertex, 3> corners;
+        const s32 leftOut = std::array{0, 0, 1, 3}[below(4)];
+        gpu::linesInterlace = leftOut;
+        std::vector<Vertex> corners(byte & 0x08 ? 4 : 3);
         Words words = {command(0x02, 0), xy(0, 0), xy(64, 48)};
         for (Vertex& p : corners) {
             for (s32& value : p)
@@ -307,8 +383,8 @@ TEST_F(Triangles, MatchThePlainModel) {
         }
         dmaBlock(words);
         for (s32 line = 0; line < area.y2 + 2; ++line) {
-            ASSERT_EQ(row(0, line, area.x2 + 2), modelRow(corners, byte, line))
-                << "trial " << trial << ", row " << line;
+            ASSERT_EQ(row(0, line, area.x2 + 2), modelRow(corners, byte, line, leftOut))
+                << "trial " << trial << ", row " << line << ", interlace " << leftOut;
         }
     }
 }
