@@ -26,7 +26,7 @@ int first_visible = 0;
 std::string filereq_fullgamepath;
 std::string cwd;
 std::string lastGoodDirectory;
-std::string filter; // Empty for disc images. Applied as the directory is read.
+std::string filter; // Empty for disc images.
 
 struct DirectoryCloser {
     void operator()(DIR* directory) const { closedir(directory); }
@@ -151,8 +151,11 @@ std::optional<std::string> FileReq(const char* dir, const char* ext) {
         cwd = dir ? dir : filereq_fullgamepath;
         num_items = 0;
     }
-    // A list that is kept stays as it was read, whatever this call's filter.
-    filter = ext ? ext : "";
+    // A list kept by SELECT is shown again only to a call that wants the same kind of file.
+    if (const std::string_view wanted = ext ? ext : ""; wanted != filter) {
+        filter = wanted;
+        num_items = 0;
+    }
 
     for (;;) {
         const JoystickKeyBits keys = gp2x_joystick_read();

@@ -50,16 +50,14 @@ TEST_F(FileRequester, ListsWhatTheFilterAcceptsInByteOrder) {
         enter();
         EXPECT_EQ(listed(), (Names{"../", "Tapes/", "saves/", "100%s", "Zed.bin", "a.qvk", "b.img",
                                    "demo.bin", "game.ISO", "image.Z"}));
-        // A refused pick has the directory read again, through the next call's filter.
-        openEntry("demo.bin");
-        waitForText(10, 140, "PRESS START FOR YES");
+        // Another kind of file has the directory read again, through the new filter.
         press(button::select);
         choose("LOAD GAME STATE");
         EXPECT_EQ(listed(), Names{"a.svs"});
     });
 }
 
-TEST_F(FileRequester, SelectKeepsTheListAndTheCursorWhateverTheFilter) {
+TEST_F(FileRequester, SelectKeepsTheListAndTheCursor) {
     create({"a.iso", "b.iso", "c.iso"});
     play([&] {
         enter();
@@ -69,7 +67,7 @@ TEST_F(FileRequester, SelectKeepsTheListAndTheCursorWhateverTheFilter) {
         EXPECT_EQ(underCursor(), "b.iso");
         press(button::select);
         create({"aa.iso", "b.svs"});
-        choose("LOAD GAME STATE");
+        choose("LOAD A GAME WITHOUT BIOS");
         EXPECT_EQ(listed(), shown);
         EXPECT_EQ(underCursor(), "b.iso");
     });
