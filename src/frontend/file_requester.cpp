@@ -151,6 +151,7 @@ std::optional<std::string> FileReq(const char* dir, const char* ext) {
         cwd = dir ? dir : filereq_fullgamepath;
         num_items = 0;
     }
+    // A list kept by SELECT is shown again only to a call that wants the same kind of file.
     if (const std::string_view wanted = ext ? ext : ""; wanted != filter) {
         filter = wanted;
         num_items = 0;

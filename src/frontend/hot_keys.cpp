@@ -36,9 +36,12 @@ constexpr PadButton padButtons[] = {
     {button::a, 0x8000},          // Square
 };
 
+// At a limit the percentage stays, and the clocks are worked out from it all the same.
 void stepClock(bool up) {
-    if (up ? PsxClockMult < fastestClock : PsxClockMult > slowestClock)
-        setClockPercent(up ? PsxClockMult + 1 : PsxClockMult - 1);
+    u32 percent = PsxClockMult;
+    if (up ? percent < fastestClock : percent > slowestClock)
+        percent = up ? percent + 1 : percent - 1;
+    setClockPercent(percent);
     gp2x_printf(nullptr, 0, 0, "PSX CLOCK %d %%            ", static_cast<int>(PsxClockMult));
     gp2x_timer_delay(messagePause);
 }

@@ -1,3 +1,4 @@
+#include "cdrom/disc_boot.h"
 #include "support/program_test.h"
 
 #include <sys/stat.h>
@@ -40,18 +41,70 @@ protected:
 
 } // namespace
 
-TEST_F(FileRequester, ListsWhatTheFilterOfEachCallAccepts) {
-    create(
-        {"game.ISO", "notes.txt", "image.Z", "a.qvk", "b.img", ".bin", "a.svs", ".svs", "100%s"});
-    mkdir((folder / "saves").c_str(), 0700);
-    mkdir((folder / "v1.0").c_str(), 0700);
+TEST_F(FileRequester, ListsWhatTheFilterAcceptsInByteOrder) {
+    create({"game.ISO", "notes.txt", "image.Z", "a.qvk", "b.img", ".bin", "a.svs", ".svs", "100%s",
+            "Zed.bin"});
+    for (const char* directory : {"saves", "Tapes", "v1.0"})
+        mkdir((folder / directory).c_str(), 0700);
     play([] {
         enter();
-        EXPECT_EQ(listed(), (Names{"../", "saves/", "100%s", "a.qvk", "b.img", "demo.bin",
-                                   "game.ISO", "image.Z"}));
+        EXPECT_EQ(listed(), (Names{"../", "Tapes/", "saves/", "100%s", "Zed.bin", "a.qvk", "b.img",
+                                   "demo.bin", "game.ISO", "image.Z"}));
+        // Another kind of file has the directory read again, through the new filter.
         press(button::select);
         choose("LOAD GAME STATE");
         EXPECT_EQ(listed(), Names{"a.svs"});
+    });
+}
+
+TEST_F(FileRequester, SelectKeepsTheListAndTheCursor) {
+    create({"a.iso", "b.iso", "c.iso"});
+    play([&] {
+        enter();
+        press(button::down);
+        press(button::down);
+        const Names shown = listed();
+        EXPECT_EQ(underCursor(), "b.iso");
+        press(button::select);
+        create({"aa.iso", "b.svs"});
+        choose("LOAD A GAME WITHOUT BIOS");
+        EXPECT_EQ(listed(), shown);
+        EXPECT_EQ(underCursor(), "b.iso");
+    });
+}
+
+TEST_F(FileRequester, ThePickNamesTheDiscAfterItsFileName) {
+    const std::pair<const char*, const char*> labels[] = {
+        {"game.iso", "  game.iso"},
+        {"a-long-name.iso", "a-long-nam"},
+    };
+    for (const auto& [file, label] : labels) {
+        create({file});
+        // An empty image keeps the label, as it has no volume of its own to name it.
+        playToStatus(EXIT_FAILURE, [&] {
+            loadGame(file);
+            waitForText(120, 120, "LOAD FAILED");
+            EXPECT_STREQ(CdromLabel, label);
+            awaitExit();
+        });
+    }
+}
+
+TEST_F(FileRequester, PausesBetweenReadsAndLongerWhileAButtonRepeats) {
+    play([] {
+        choose("FILE OPTIONS");
+        moveTo("LOAD A GAME");
+        EXPECT_EQ(pausesAfter(button::b), 2000u); // Time to let go of B.
+        const std::pair<JoystickKeyBits, u32> passes[] = {
+            {0, 75},
+            {button::up, 125},
+            {button::x, 125},
+            {button::start, 75},
+        };
+        for (const auto& [keys, pauses] : passes)
+            EXPECT_EQ(pausesAfter(keys), pauses) << keys;
+        openEntry("demo.bin");
+        EXPECT_EQ(pausesAfter(0), 100u);
     });
 }
 

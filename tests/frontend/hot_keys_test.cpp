@@ -7,7 +7,19 @@ using namespace button;
 
 namespace {
 
-using HotKeys = MachineTest;
+// Counts the resets of the CPU core.
+class HotKeys : public MachineTest {
+protected:
+    HotKeys() {
+        resets = 0;
+        spy = *psxCpu;
+        spy.Reset = [] { ++resets; };
+        psxCpu = &spy;
+    }
+
+    static inline int resets;
+    static inline CpuCoreInterface spy;
+};
 
 int poll(JoystickKeyBits keys, int times = 1) {
     scripted.held = keys;
@@ -40,16 +52,19 @@ TEST_F(HotKeys, TheClockStepsWithinItsLimits) {
     poll(shoulder2 | volumeUp, 120);
     EXPECT_EQ(PsxClockMult, 200u);
     poll(shoulder2 | volumeDown, 220);
-    EXPECT_EQ(PsxClock, 677376u);
+    EXPECT_EQ(PsxClockMult, 2u);
+
+    // At the limit the clocks follow the percentage all the same.
+    PsxClock = PsxPALClock = PsxNTSCClock = PsxCDClock = 0;
+    const u32 before = scripted.now;
+    poll(shoulder2 | volumeDown);
+    EXPECT_EQ(screenText(0, 0), "PSX CLOCK 2 %");
+    EXPECT_EQ(std::tuple(PsxClockMult, PsxClock, PsxPALClock, PsxNTSCClock, PsxCDClock),
+              std::tuple(2u, 677376u, 13547u, 11289u, 9031u));
+    EXPECT_EQ(scripted.now - before, 250u);
 }
 
 TEST_F(HotKeys, TheCycleMultiplierStepsWithinItsLimitsAndResetsTheCore) {
-    static int resets;
-    resets = 0;
-    static CpuCoreInterface spy = *psxCpu;
-    spy.Reset = [] { ++resets; };
-    psxCpu = &spy;
-
     poll(shoulder1 | volumeDown);
     EXPECT_EQ(screenText(0, 0), "PSX CYCLE 1.900000");
     poll(shoulder1 | volumeDown, 29);
@@ -58,4 +73,28 @@ TEST_F(HotKeys, TheCycleMultiplierStepsWithinItsLimitsAndResetsTheCore) {
     poll(shoulder1 | volumeUp, 90);
     EXPECT_EQ(PsxCycleMult, 10.000002f);
     EXPECT_EQ(resets, 120);
+}
+
+TEST_F(HotKeys, BothShouldersStepTheClockAndThenTheCycleMultiplier) {
+    std::vector<std::string> messages;
+    scripted.onSleep = [&](u32) { messages.push_back(screenText(0, 0)); };
+    const struct {
+        JoystickKeyBits volume;
+        u32 clock;
+        float cycles;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {volumeDown, 99, 1.9f, {"PSX CLOCK 99 %", "PSX CYCLE 1.900000"}},
+        {volumeUp, 100, 2.0f, {"PSX CLOCK 100 %", "PSX CYCLE 2.000000"}},
+    };
+    for (const auto& [volume, clock, cycles, shown] : cases) {
+        messages.clear();
+        resets = 0;
+        const u32 before = scripted.now;
+        poll(shoulder1 | shoulder2 | volume);
+        EXPECT_EQ(std::tuple(PsxClockMult, PsxCycleMult), std::tuple(clock, cycles));
+        EXPECT_EQ(messages, shown);
+        EXPECT_EQ(resets, 1);
+        EXPECT_EQ(scripted.now - before, 500u);
+    }
 }

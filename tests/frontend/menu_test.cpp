@@ -30,6 +30,13 @@ TEST_F(Menu, SettingsStartFromTheProgramsFolder) {
         EXPECT_EQ(Config.mcd2Path, folder / "mcd002.mcr");
         EXPECT_EQ(std::string(Config.biosDir) + Config.biosName, folder / "scph1001.bin");
         EXPECT_EQ(access("demo.bin", R_OK), 0);
+
+        // Of the switches only the region check, CD audio off and the SPU's interrupt bit are on.
+        const auto& c = Config;
+        EXPECT_EQ(std::tuple(c.xaOff, c.sioIrqAlways, c.mdecGrey, c.regionAuto, c.pal, c.reserved0,
+                             c.cddaOff, c.useInterpreter, c.echoMessages, c.spuIrqAlways,
+                             c.reserved1[0], c.reserved1[1], c.hleBios),
+                  std::tuple(0, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 0));
     });
 }
 
@@ -47,6 +54,18 @@ TEST_F(Menu, TheCursorStaysOnThePageAndExitLeaves) {
             press(button::down);
         EXPECT_EQ(screenText(10, 70).substr(0, 5), "---->");
         awaitExit(button::b);
+    });
+}
+
+TEST_F(Menu, PausesBetweenReadsAndLongerWhileAButtonRepeats) {
+    play([] {
+        using namespace button;
+        const std::pair<JoystickKeyBits, u32> passes[] = {
+            {0, 100},         {up, 350},    {left, 350},           {a, 350},
+            {shoulder1, 350}, {start, 100}, {button::select, 100}, {volumeUp, 100},
+        };
+        for (const auto& [keys, pauses] : passes)
+            EXPECT_EQ(pausesAfter(keys), pauses) << keys;
     });
 }
 

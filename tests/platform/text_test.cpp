@@ -10,8 +10,10 @@
 #include "support/screen.h"
 #include "support/scripted_device.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <set>
+#include <span>
 
 namespace {
 
@@ -61,6 +63,20 @@ TEST_F(Text, RunsOnPastTheRightEdgeAndStopsAtTheBottom) {
     EXPECT_EQ(screenText(0, 1)[0], 'B');
     gp2x_printf(nullptr, 300, 235, "%5000d\n\nA", 1);
     EXPECT_EQ(gp2x_default_font.x, 300 + 6 * 4095);
+}
+
+TEST_F(Text, TheClearAndTheTextKeepToTheRowsOfAPaddedSurface) {
+    scripted.rowPadding = 8;
+    gp2x_change_res(320, 240);
+    const HostScreen& screen = *gp2x_sdlwrapper_screen;
+    ASSERT_EQ(screen.pitch, 656);
+    const std::span<u16> memory(screen.pixels, 328 * 240);
+    std::ranges::fill(memory, 0xffff);
+    gp2x_video_RGB_clearscreen16();
+    EXPECT_EQ(std::ranges::count(memory, 0), std::ssize(memory));
+
+    gp2x_printf(nullptr, 0, 230, "AB");
+    EXPECT_EQ(screenText(0, 230), "AB");
 }
 
 TEST_F(Text, AMessageIsFormattedOnceCutAndEchoed) {

@@ -116,6 +116,13 @@ void settle() {
     press(0);
 }
 
+u32 pausesAfter(JoystickKeyBits keys) {
+    press(keys);
+    const u32 start = scripted.now;
+    settle();
+    return scripted.now - start;
+}
+
 void passStartScreen() {
     waitForText(20, 110, "PRESS START");
     press(button::start);

@@ -28,6 +28,9 @@ void hold(JoystickKeyBits keys, u32 frames);
 // Returns once the menu or requester has been drawn with no button held.
 void settle();
 
+// The milliseconds that the program pauses from a read with these buttons held to the next read.
+u32 pausesAfter(JoystickKeyBits keys);
+
 void passStartScreen();
 void openInGameMenu();
 // Moves the cursor to the entry that begins with `text`.

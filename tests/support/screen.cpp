@@ -39,11 +39,16 @@ void appendChunk(Bytes& png, std::string_view type, const Bytes& data) {
 
 Picture screenPicture() {
     const HostScreen& screen = *gp2x_sdlwrapper_screen;
-    return {screen.pixels, screen.pixels + screen.width * screen.height};
+    Picture picture;
+    for (int y = 0; y < screen.height; ++y) {
+        const u16* row = screen.pixels + y * (screen.pitch / 2);
+        picture.insert(picture.end(), row, row + screen.width);
+    }
+    return picture;
 }
 
 u16 screenPixel(int x, int y) {
-    return gp2x_sdlwrapper_screen_pixels[x + y * gp2x_sdlwrapper_screen->width];
+    return gp2x_sdlwrapper_screen_pixels[x + y * (gp2x_sdlwrapper_screen->pitch / 2)];
 }
 
 std::string screenText(int x, int y) {

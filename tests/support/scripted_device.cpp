@@ -19,8 +19,9 @@ void openScriptedScreen() {
 HostScreen device::openScreen(int width, int height) {
     // Of the exact size, so that the sanitizer sees a stray pixel.
     static std::vector<u16> pixels;
-    pixels = std::vector<u16>(static_cast<std::size_t>(width) * height);
-    return {pixels.data(), width, height, width * 2};
+    const int stride = width + scripted.rowPadding;
+    pixels = std::vector<u16>(static_cast<std::size_t>(stride) * height);
+    return {pixels.data(), width, height, stride * 2};
 }
 
 bool device::raisePriority() {

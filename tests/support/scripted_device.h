@@ -10,7 +10,8 @@ struct ScriptedDevice {
     JoystickKeyBits held = 0;
     u32 now = 0; // Milliseconds. Only a sleep, or the test, moves it.
     u32 frames = 0;
-    u32 frameRate = 0; // Of the frame that ended last, in frames a second.
+    u32 frameRate = 0;  // Of the frame that ended last, in frames a second.
+    int rowPadding = 0; // Pixels past the width of each row of the screen that opens next.
     bool priorityGranted = true;
     bool hasSoundDevice = true;
 
