@@ -100,6 +100,30 @@ TEST_F(Dma, TheRomAndUnmappedPagesAreNeverWrittenButTheChannelCompletes) {
     }
 }
 
+TEST_F(Dma, AnUnknownControlWordMovesNothingButCompletes) {
+    const struct {
+        DmaChannel channel;
+        u32 chcr, left;
+    } cases[] = {
+        {DmaChannel::gpu, 0x01000001, 0},
+        {DmaChannel::spu, 0x01000001, 0x00000001},
+        {DmaChannel::orderingTable, 0x11000000, 0x10000000},
+    };
+    DICR() = 0x00ff0000;
+    place(0x80100000, {1, 2, 3, 4});
+    for (const auto& [channel, chcr, left] : cases) {
+        I_STAT() = 0;
+        start(channel, 0x80100010, 0x00010004, chcr);
+        EXPECT_EQ(CHCR(channel), left) << std::hex << chcr;
+        EXPECT_TRUE(DICR() & dicrFlag(channel)) << std::hex << chcr;
+        EXPECT_EQ(I_STAT(), irqBit(Irq::dma)) << std::hex << chcr;
+    }
+    EXPECT_TRUE(sentToGpu.empty());
+    EXPECT_TRUE(cleared.empty());
+    const auto table = guestReadable<u32>(0x80100000, 5);
+    EXPECT_EQ(std::vector(table.begin(), table.end()), (std::vector<u32>{1, 2, 3, 4, 0}));
+}
+
 TEST_F(Dma, AChannelThatIsNotEnabledStaysBusyAndIgnoresWordStores) {
     psxMemWrite32(io::dmaControl, 0);
     start(DmaChannel::orderingTable, 0x80100000, 1, 0x11000002);

@@ -2,6 +2,7 @@
 #include "bus/exceptions.h"
 #include "bus/scheduler.h"
 #include "common/config.h"
+#include "core/events.h"
 #include "core/interrupts.h"
 #include "platform/messages.h"
 #include "spu/spu.h"
@@ -83,14 +84,41 @@ TEST_P(Interrupts, ARefusedInterruptWaitsForTheNextRequest) {
     EXPECT_EQ(cp0(cop0::epc), programStart);
 }
 
-TEST_P(Interrupts, OnlyAGteCommandAtEpcLosesItsCommandBit) {
-    for (const auto& [before, after] : {std::pair{0x4a180001u, 0x48180001u},
-                                        {0x4b000000u, 0x49000000u},
-                                        {0x4e000000u, 0x4e000000u}}) {
+TEST_P(Interrupts, AnInterruptRaisedWhileTimePassesIsDeliveredAtOnce) {
+    const struct {
+        Irq irq;
+        u32 cycles;
+    } cases[] = {
+        {Irq::verticalBlank, 564480}, // by the frame's end
+        {Irq::serial, 400},           // by the handler of the serial port's event
+    };
+    for (const auto& [irq, cycles] : cases) {
+        psxRegs->pc = programStart;
+        cp0(cop0::status) = 0x401;
+        I_STAT() = psxRegs->eventFlags = 0;
+        I_MASK() = irqBit(irq);
+        scheduleEvent(eventSio, 400);
+        psxRegs->cycle += cycles;
+        update_hw(cycles);
+        EXPECT_EQ(psxRegs->pc, 0x80000080u) << cycles;
+        EXPECT_EQ(cp0(cop0::epc), programStart) << cycles;
+    }
+}
+
+TEST_P(Interrupts, OnlyAGteCommandAtEpcLosesItsCommandBitAndOnlyUnderABiosImage) {
+    const struct {
+        int hleBios;
+        u32 before, after;
+    } cases[] = {
+        {0, 0x4a180001, 0x48180001}, {0, 0x4b000000, 0x49000000}, {0, 0x4e000000, 0x4e000000},
+        {1, 0x4a180001, 0x4a180001}, {1, 0x4b000000, 0x4b000000},
+    };
+    for (const auto& [hleBios, before, after] : cases) {
+        Config.hleBios = hleBios;
         place(programStart, before);
         psxRegs->pc = programStart;
         psxException(0x400, 0);
-        EXPECT_EQ(psxMemRead32(programStart), after);
+        EXPECT_EQ(psxMemRead32(programStart), after) << hleBios;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "core/clocks.h"
 #include "core/dma.h"
 #include "pad/serial_port.h"
+#include "spu/spu.h"
 #include "support/machine_test.h"
 
 #include <random>
@@ -76,19 +77,23 @@ struct PlainModel {
 TEST_F(Scheduler, AFrameEndsOnTimeAndDropsTheExcess) {
     const struct {
         int pal;
-        u32 length, rate;
-    } timings[] = {{0, 564480, 60}, {1, 677376, 50}};
-    for (const auto& [pal, length, rate] : timings) {
+        u32 length, rate, samples;
+    } timings[] = {{0, 564480, 60, 720}, {1, 677376, 50, 900}};
+    ASSERT_EQ(SPU_init() | SPU_open(), 0);
+    for (const auto& [pal, length, rate, samples] : timings) {
         Config.pal = pal;
         pass(length - 1);
         EXPECT_FALSE(takeInterrupt(Irq::verticalBlank));
+        scripted.sound.clear();
         pass(1);
         EXPECT_TRUE(takeInterrupt(Irq::verticalBlank));
-        // The desktop holds the emulation to this pace.
+        // The desktop holds the emulation to this pace, and the sound is mixed for it.
         EXPECT_EQ(scripted.frameRate, rate);
+        EXPECT_EQ(scripted.sound.size(), samples);
         pass(3 * length);
         EXPECT_TRUE(takeInterrupt(Irq::verticalBlank));
     }
+    SPU_close();
     EXPECT_EQ(scripted.frames, 4u);
 }
 

@@ -92,6 +92,17 @@ TEST_F(Reading, WaitsForTheAcknowledgeAndLosesNoSector) {
     EXPECT_EQ(byDma(512), dataOf(1));
 }
 
+TEST_F(Reading, AReplyThatFallsDueWithASectorComesFirst) {
+    insert(image);
+    startRead({0x00, 0x02, 0x00});
+    awaitSector();
+    pass(sectorTime - 0x800);
+    send(CdlNop);
+    EXPECT_EQ(replyAfter(0x800), (Bytes{3, 0x22}));
+    awaitSector();
+    EXPECT_EQ(byPort(2048), dataOf(1));
+}
+
 TEST_F(Reading, CarriesIntoTheNextMinuteAndGivesZerosBeyondTheImage) {
     insert(image);
     startRead({0x00, 0x02, 0x00});

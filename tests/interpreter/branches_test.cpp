@@ -123,6 +123,19 @@ TEST_F(Branches, ACallbackCallsTheKernelAndEveryCycleIsToldOnce) {
     EXPECT_EQ(cyclesTold(), psxRegs->cycle);
 }
 
+TEST_F(Branches, ATrapCallsTheKernelOnlyUnderTheHighLevelBios) {
+    // The kernel's abs(), which returns to ra: past the word after the trap.
+    const Code program = {addiu(a0, zero, -5u), addiu(t1, zero, 0x0e), li(ra, programStart + 24),
+                          trap(1), addiu(v1, zero, 1)};
+    for (const int hleBios : {1, 0}) {
+        Config.hleBios = hleBios;
+        gpr(v0) = gpr(v1) = 0;
+        ASSERT_TRUE(run(program));
+        EXPECT_EQ(gpr(v0), hleBios ? 5u : 0u);
+        EXPECT_EQ(gpr(v1), hleBios ? 0u : 1u);
+    }
+}
+
 TEST_F(Branches, ExecuteHleStopsBeforeTheReturnAddressEvenWithoutAJump) {
     place(callbackReturn - 4, {addiu(v0, zero, 1), addiu(v0, zero, 2)});
     psxRegs->pc = callbackReturn - 4;

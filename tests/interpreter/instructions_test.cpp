@@ -126,4 +126,11 @@ TEST_F(Instructions, SyscallsAndSoftwareInterruptsEnterTheVector) {
                      mtc0(a0, cop0::status), addiu(v0, zero, 0)}));
     EXPECT_EQ(gpr(v0), 0x101u);
     EXPECT_EQ(gpr(v1), programStart + 24);
+
+    // Not while interrupts are off: the pending one is taken when Status turns them on.
+    ASSERT_TRUE(
+        run({li(s0, programStart + 36), li(a0, 0x100), mtc0(a0, cop0::status),
+             mtc0(a0, cop0::cause), ori(a0, a0, 1), mtc0(a0, cop0::status), addiu(v0, zero, 0)}));
+    EXPECT_EQ(gpr(v0), 0x100u);
+    EXPECT_EQ(gpr(v1), programStart + 32);
 }

@@ -1,0 +1,76 @@
+#include "bus/accessors.h"
+#include "core/io_page.h"
+#include "pad/serial_port.h"
+#include "support/machine_test.h"
+
+#include <array>
+
+using IoMap = MachineTest;
+
+namespace {
+
+constexpr u16 selectPort1 = 0x0002;
+
+// The words of the page that hold the four registers.
+constexpr u32 serialWords[] = {io::sioStatus, io::sioMode, io::sioBaud & ~3u};
+
+std::array<u16, 4> serialRegisters() {
+    return {StatReg, ModeReg, CtrlReg, BaudReg};
+}
+
+} // namespace
+
+// The serial port keeps these registers itself, apart from the page beneath them.
+TEST_F(IoMap, TheSerialPortsRegistersAreHalfwordsOfTheirOwn) {
+    for (const u32 word : serialWords)
+        ioRegister(word) = 0xa5a50000 | word;
+    StatReg = 0x0207;
+    ModeReg = 0x004e;
+    CtrlReg = 0x1003;
+    BaudReg = 0x0088;
+    EXPECT_EQ(psxMemRead16(io::sioStatus), 0x0207u);
+    EXPECT_EQ(psxMemRead16(io::sioMode), 0x004eu);
+    EXPECT_EQ(psxMemRead16(io::sioControl), 0x1003u);
+    EXPECT_EQ(psxMemRead16(io::sioBaud), 0x0088u);
+    for (const u32 word : serialWords)
+        EXPECT_EQ(psxMemRead32(word), 0xa5a50000 | word) << std::hex << word;
+
+    psxMemWrite16(io::sioStatus, 0x1111);
+    psxMemWrite16(io::sioMode, 0x2222);
+    psxMemWrite16(io::sioBaud, 0x4444);
+    // The acknowledge bit is not kept: it clears the interrupt bit of the status.
+    psxMemWrite16(io::sioControl, 0x1012);
+    const std::array<u16, 4> written = {0x0007, 0x2222, 0x1002, 0x4444};
+    EXPECT_EQ(serialRegisters(), written);
+    for (const u32 word : serialWords)
+        EXPECT_EQ(ioRegister(word), 0xa5a50000 | word) << std::hex << word;
+
+    // Words are plain memory.
+    for (const u32 word : serialWords)
+        psxMemWrite32(word, 0x00100010);
+    EXPECT_EQ(serialRegisters(), written);
+    EXPECT_EQ(ioRegister(io::sioMode), 0x00100010u);
+}
+
+TEST_F(IoMap, TheSerialDataPortSendsAndTakesBytesLowFirst) {
+    // The pad answers 0, 0x41, 0x5a, 0xef, 0x7f: its id, then the buttons.
+    scripted.held = button::up | button::a;
+    psxMemWrite16(io::sioControl, selectPort1);
+
+    // The address, then the pad's command.
+    psxMemWrite16(io::sioData, 0x4201);
+    // A read takes the answer that waits, and does not move on.
+    EXPECT_EQ(psxMemRead16(io::sioData), 0x4141u);
+    EXPECT_EQ(psxMemRead32(io::sioData), 0x41414141u);
+    // A word sends its low byte and three zeros; a 1 would start a new exchange.
+    psxMemWrite32(io::sioData, 0x01010100);
+    // The last answer comes once, in the low byte.
+    EXPECT_EQ(psxMemRead32(io::sioData), 0x7fu);
+    EXPECT_EQ(ioRegister(io::sioData), 0u);
+
+    psxMemWrite16(io::sioData, 0x4201);
+    psxMemWrite16(io::sioData, 0);
+    EXPECT_EQ(psxMemRead8(io::sioData), 0xefu);
+    psxMemWrite8(io::sioData, 0);
+    EXPECT_EQ(psxMemRead16(io::sioData), 0x7fu);
+}
