@@ -151,6 +151,14 @@ void plainTransform(s32* line, int stride, int shift) {
         line[i * stride] = static_cast<s32>(out[i]) >> shift;
 }
 
+// Columns first, then rows.
+void plainIdct(Block& block) {
+    for (int column = 0; column < 8; ++column)
+        plainTransform(&block[column], 8, 0);
+    for (int row = 0; row < 8; ++row)
+        plainTransform(&block[8 * row], 1, 5);
+}
+
 TEST(MdecShortCuts, TheInverseDctIsExact) {
     std::minstd_rand random(1);
     for (u32 round = 0; round < 2000; ++round) {
@@ -158,13 +166,51 @@ TEST(MdecShortCuts, TheInverseDctIsExact) {
         for (u32 i = 0; i <= round % 30; ++i)
             block[random() % 64] = signExtend(random(), 4 + round % 29);
         Block expected = block;
-        for (int column = 0; column < 8; ++column)
-            plainTransform(&expected[column], 8, 0);
-        for (int row = 0; row < 8; ++row)
-            plainTransform(&expected[8 * row], 1, 5);
+        plainIdct(expected);
         idct(block, 64);
         ASSERT_EQ(block, expected) << round;
     }
+}
+
+TEST_F(Mdec, DequantisesEachTermExactly) {
+    // Positions along the top row and the left column, and their factors: the step of 8 times
+    // the inverse DCT's scale factor, over 2^12 (8 * 22725 >> 12 is 44, for instance).
+    const struct {
+        u32 k, place;
+        int factor;
+    } terms[] = {
+        {1, 1, 44},  {2, 8, 44},   {3, 16, 41},  {5, 2, 41},  {6, 3, 37}, {9, 24, 37}, {14, 4, 32},
+        {15, 5, 25}, {20, 40, 25}, {21, 48, 17}, {27, 6, 17}, {28, 7, 8}, {35, 56, 8},
+    };
+    Codes codes = {0, endCode, 0, endCode};
+    Bytes expected(768);
+    for (u32 quarter = 0; quarter < 4; ++quarter) {
+        const int scale = std::array{1, 3, 7, 13}[quarter];
+        const int mean = 5 * static_cast<int>(quarter) - 8;
+        codes.push_back(static_cast<u16>(scale << 10 | (mean & 0x3ff)));
+        Block block = {};
+        block[0] = 32 * mean;
+        u32 k = 0;
+        for (u32 i = 0; i < std::size(terms); ++i) {
+            // Mostly negative, and mostly giving products that are no multiple of 8.
+            const int level = (i % 4 == 3 ? 1 : -1) * static_cast<int>(1 + 2 * ((i + quarter) % 3));
+            codes.push_back(static_cast<u16>((terms[i].k - k - 1) << 10 | (level & 0x3ff)));
+            k = terms[i].k;
+            // The product over 8, truncated toward zero.
+            const double product = terms[i].factor * level * scale;
+            block[terms[i].place] = static_cast<s32>(std::trunc(product / 8));
+        }
+        codes.push_back(endCode);
+
+        plainIdct(block);
+        for (u32 i = 0; i < blockSize; ++i) {
+            const u32 pixel = (quarter / 2 * 8 + i / 8) * 16 + quarter % 2 * 8 + i % 8;
+            const auto grey = static_cast<u8>(std::clamp(block[i] + 128, 0, 255));
+            std::fill_n(&expected[3 * pixel], 3, grey);
+        }
+    }
+    start(decode24, codes);
+    EXPECT_EQ(take(768), expected);
 }
 
 TEST(MdecShortCuts, ColoursAreExactInsideTheTablesAndBeyond) {

@@ -160,6 +160,13 @@ TEST(GteCommands, DepthCueing) {
         check("limited", command,
               {{RBK, {0x1000000}}, colour, {RFC, {0x7fffff, -0x800000}}, {IR0, {0x1000}}},
               {{MAC1, {-0x780010, -0x80000, 0}}, {IR1, {0, 0, 0}}, {FLAG, {0x81b00000}}});
+        // Lit, red (0x4000800 * 2) lies 0x8000000 above the fog, as far as the limit allows, and
+        // reaches it; green (0x2aab055 * 3) lies 0x90000ff above it and moves 0x8000000 towards it.
+        check("at the lower limit", command,
+              {{RBK, {0x4000800, 0x2aab055}}, {RGB, {0x30000302}}, {RFC, {0x10, -0xfff0}},
+               {IR0, {0x1000}}},
+              {{MAC1, {0x10, 0x10, 0}}, {IR1, {0x10, 0x10, 0}}, {RGB2, {0x30000101}},
+               {FLAG, {0x80800000}}});
     }
     check("unlimited light", gteCDP, {whiteLights[1], {IR1, {-0x1000}}, colour, {IR0, {0x800}}},
           {{MAC1, {-0x400}}});

@@ -1,4 +1,5 @@
 #include "bus/scheduler.h"
+#include "core/clocks.h"
 #include "core/interrupts.h"
 #include "pad/memory_card.h"
 #include "pad/serial_port.h"
@@ -53,6 +54,18 @@ Bytes readAnswer(u8 high, u8 low, const Bytes& data) {
 
 class SerialPort : public MachineTest {
 protected:
+    // Lets the cycles pass and says whether the serial interrupt is then pending.
+    static bool pass(u32 cycles) {
+        psxRegs->cycle += cycles;
+        update_hw(cycles);
+        return I_STAT() & irqBit(Irq::serial);
+    }
+
+    static void acknowledge() {
+        I_STAT() = 0;
+        sioWriteCtrl16(CtrlReg | 0x10);
+    }
+
     void freeze(int mode) {
         const gzFile file = gzopen(piece.c_str(), mode == freezeSave ? "wbT" : "rb");
         EXPECT_EQ(sioFreeze(file, mode), 0);
@@ -83,19 +96,13 @@ TEST_F(SerialPort, AnswersForThePads) {
 }
 
 TEST_F(SerialPort, InterruptsAfterEveryPadByteButTheLast) {
-    const auto pass = [](u32 cycles) {
-        psxRegs->cycle += cycles;
-        update_hw(cycles);
-        return I_STAT() & irqBit(Irq::serial);
-    };
     sioWriteCtrl16(port1);
     for (const u8 byte : {1, 0x42, 0, 0}) {
         talk({byte});
         EXPECT_FALSE(pass(399));
         EXPECT_TRUE(pass(1));
         EXPECT_EQ(StatReg, 0x207);
-        I_STAT() = 0;
-        sioWriteCtrl16(port1 | 0x10);
+        acknowledge();
         EXPECT_EQ(StatReg, 0x007);
         EXPECT_EQ(CtrlReg, port1);
     }
@@ -113,6 +120,35 @@ TEST_F(SerialPort, InterruptsAfterEveryPadByteButTheLast) {
     Config.sioIrqAlways = 1;
     talk(port1, {1});
     EXPECT_FALSE(isScheduled(eventSio));
+}
+
+TEST_F(SerialPort, WaitsForTheCycleMultiplierInSinglePrecision) {
+    // 200 times the multiplier, rounded to a float and then truncated. In double precision the
+    // products of these two fall just short of a whole number.
+    const struct {
+        float multiplier;
+        u32 delay;
+    } cases[] = {{1.9f, 380}, {2.3f, 460}};
+    for (const auto& c : cases) {
+        PsxCycleMult = c.multiplier;
+        talk(port1, {1});
+        EXPECT_FALSE(pass(c.delay - 1)) << c.multiplier;
+        EXPECT_TRUE(pass(1)) << c.multiplier;
+        acknowledge();
+    }
+}
+
+TEST_F(SerialPort, ACardInterruptsAfterEachByteAtTheNextUpdate) {
+    sioWriteCtrl16(port1);
+    const Bytes sent = readCommand(0, 1);
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        sioWrite8(sent[i]);
+        ASSERT_FALSE(I_STAT() & irqBit(Irq::serial)) << i;
+        ASSERT_TRUE(pass(1)) << i;
+        acknowledge();
+        sioRead8();
+    }
+    EXPECT_FALSE(pass(1000));
 }
 
 TEST_F(SerialPort, WritesAndReadsCardSectors) {
