@@ -175,6 +175,34 @@ TEST_P(CardFiles, CallsDeliverTheirEventsAndKeepTheirResults) {
         EXPECT_EQ(call(c.call, c.arguments), c.v0) << std::hex << c.call.number;
         EXPECT_EQ(gpr(s0), c.events) << std::hex << c.call.number;
     }
+
+    // Standard output takes the whole length, and nothing reaches the card.
+    call(sys::write, {1, buffer, 5});
+    EXPECT_EQ(gpr(a2), 0u);
+}
+
+TEST_P(CardFiles, CallsMarkPolledEventsDelivered) {
+    // A polled event's handler is not run.
+    place(handlerCode, function(increment(buffer)));
+    const u32 events[] = {enableEvent(hardware, done, modePolled, handlerCode),
+                          enableEvent(software, done, modePolled, handlerCode)};
+    const struct {
+        Call call;
+        std::vector<u32> arguments;
+        std::array<u32, 2> delivered;
+    } cases[] = {
+        {{0xa0, 0x70}, {}, {1, 1}},
+        {{0xa0, 0xab}, {}, {0, 1}},
+        {cardRead, {0, 70, otherBuffer}, {1, 0}},
+    };
+    for (const auto& c : cases) {
+        call(c.call, c.arguments);
+        EXPECT_EQ(
+            (std::array{call(sys::TestEvent, {events[0]}), call(sys::TestEvent, {events[1]})}),
+            c.delivered)
+            << std::hex << c.call.number;
+    }
+    EXPECT_EQ(word(buffer), 0u);
 }
 
 TEST_P(CardFiles, SectorCallsReachTheCardInThePort) {

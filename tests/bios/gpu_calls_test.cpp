@@ -77,7 +77,46 @@ TEST_P(GpuCalls, SendWordsAndPacketLists) {
     EXPECT_EQ(DICR(), 0u);
     call({0xa0, 0x4c});
     EXPECT_EQ(CHCR(DmaChannel::gpu), 0x401u);
+}
 
-    call({0xa0, 0x48}, {0x04000003});
-    EXPECT_EQ(call({0xa0, 0x4d}) >> 29 & 3, 3u);
+TEST_P(GpuCalls, DmaCallsSetTheChannelsRegisters) {
+    gpr(sp) = otherBuffer;
+    place(otherBuffer + 16, buffer);
+    place(buffer, 0x00ffffff); // A list that ends at its first node.
+    const struct {
+        u32 number;
+        std::vector<u32> arguments;
+        u32 bcr;
+    } cases[] = {
+        {0x47, {0, 0, 16, 16}, 0x00080010},
+        {0x47, {0, 0, 10, 1}, 0x00000010},
+        {0x4b, {buffer}, 0},
+    };
+    for (const auto& c : cases) {
+        DPCR() = 0x07654321;
+        DICR() = 0x04ff803f; // Every interrupt enabled, and channel 2's flag pending.
+        MADR(DmaChannel::gpu) = BCR(DmaChannel::gpu) = untouched;
+        call({0xa0, c.number}, c.arguments);
+        EXPECT_EQ((std::array{MADR(DmaChannel::gpu), BCR(DmaChannel::gpu), CHCR(DmaChannel::gpu)}),
+                  (std::array{buffer, c.bcr, 0u}))
+            << std::hex << c.number << " " << c.bcr;
+        EXPECT_EQ(DPCR(), 0x07654b21u);
+        EXPECT_EQ(DICR(), 0x04000000u);
+    }
+}
+
+TEST_P(GpuCalls, GetTheWholeStatusWord) {
+    const Code getStatus = {callCode({0xa0, 0x4d}), lui(t2, 0x1f80), lw(t3, 0x1814, t2), nop};
+    call({0xa0, 0x49}, {0xe10003ff}); // Texture page: status bits 0-9.
+    call({0xa0, 0x48}, {0x04000003}); // DMA from the GPU: bits 29 and 30.
+    // Bit 31 changes with every frame.
+    std::array<u32, 2> oddFrame = {};
+    for (u32& odd : oddFrame) {
+        runFrames(1);
+        ASSERT_TRUE(run(getStatus));
+        EXPECT_EQ(gpr(v0), gpr(t3));
+        EXPECT_EQ(gpr(v0) & 0x600003ff, 0x600003ffu);
+        odd = gpr(v0) >> 31;
+    }
+    EXPECT_NE(oddFrame[0], oddFrame[1]);
 }

@@ -1,4 +1,5 @@
 #include "bios/kernel_calls.h"
+#include "bus/exceptions.h"
 #include "bus/io_map.h"
 #include "bus/root_counters.h"
 #include "core/interrupts.h"
@@ -118,21 +119,51 @@ TEST_P(Interrupts, CounterCallsSetTheRegisters) {
     EXPECT_LT(call(GetRCnt, {2}), 100u);
     EXPECT_EQ(psxCounters.target[2], 0xffffu);
 
-    call(StartRCnt, {3});
-    call(StartRCnt, {1});
-    EXPECT_EQ(I_MASK(), 0x21u);
+    // Counter 3 is the vertical blank, which has no registers.
+    EXPECT_EQ(call(SetRCnt, {7, 0x4321, 0x1100}), untouched);
+    EXPECT_EQ(gpr(a0), 3u);
+
+    for (const auto& [counter, bit] : {std::pair{3u, 0x01u}, {1, 0x20}, {2, 0x40}}) {
+        I_MASK() = 0;
+        EXPECT_EQ(call(StartRCnt, {counter}), 1u);
+        EXPECT_EQ(I_MASK(), bit) << counter;
+    }
+}
+
+TEST_P(Interrupts, WithNothingRegisteredResumeWithEveryRegister) {
+    constexpr u32 status = 0x10900401, resume = programStart + 8;
+    for (const u32 inDelaySlot : {0u, 1u}) {
+        for (u32 r = 1; r < 32; ++r)
+            gpr(r) = 0x01010101 * r;
+        psxRegs->lo = 0x10;
+        psxRegs->hi = 0x20;
+        psxRegs->pc = resume;
+        psxRegs->cp0[cop0::status] = status;
+        I_MASK() = I_STAT() = 0x71;
+        const auto before = std::to_array(psxRegs->gpr);
+
+        psxException(causeHardwareLine, inDelaySlot);
+        EXPECT_EQ(std::to_array(psxRegs->gpr), before);
+        EXPECT_EQ((std::array{psxRegs->lo, psxRegs->hi, psxRegs->pc}),
+                  (std::array{0x10u, 0x20u, resume}));
+        EXPECT_EQ(psxRegs->cp0[cop0::status], status);
+        EXPECT_EQ(I_STAT(), 0u);
+    }
 }
 
 TEST_P(Interrupts, LeaveThroughTheHookWhichReturnsFromThem) {
-    // It reports v0, s0 and I_STAT.
+    // It reports v0, s0, I_STAT and Status.
     hook({li(t2, otherCount), sw(v0, 0, t2), sw(s0, 4, t2), lui(t3, 0x1f80), lw(t3, 0x1070, t3),
-          nop, sw(t3, 8, t2), acknowledgeAll, ori(a0, zero, 0), syscall_, increment(count),
-          spoilRegisters, callCode(sys::ReturnFromException)});
+          nop, sw(t3, 8, t2), mfc0(t3, cop0::status), nop, sw(t3, 12, t2), acknowledgeAll,
+          ori(a0, zero, 0), syscall_, increment(count), spoilRegisters,
+          callCode(sys::ReturnFromException)});
     call(sys::StartPAD);
     runUntilCount(3);
     EXPECT_EQ(scripted.frames, 3u);
-    EXPECT_EQ((std::array{word(otherCount), word(otherCount + 4), word(otherCount + 8)}),
-              (std::array{1u, 0x50u, 1u}));
+    // The hook runs with the interrupt's mode still pushed: enabled before, disabled now.
+    EXPECT_EQ((std::array{word(otherCount), word(otherCount + 4), word(otherCount + 8),
+                          word(otherCount + 12) & 0x0f}),
+              (std::array{1u, 0x50u, 1u, 0x04u}));
 
     call({0xb0, 0x18});
     runFrames(2);

@@ -155,8 +155,12 @@ TEST_P(Kernel, ItsRecordsTravelInTheRomAndEndWithTheGame) {
     call(sys::InitPAD, {buffer + 8, 4, 0, 0});
     call(sys::OpenTh);
     call(sys::InitHeap, {0x80100000, 0x1000});
+    call(sys::open, {name("bu00:B"), 0x200});
     call(sys::open, {name("bu00:A"), 0x200});
     call(sys::lseek, {2, 0x80, 0});
+    constexpr u32 entry = otherBuffer + 0x200;
+    EXPECT_EQ(call(sys::firstfile, {name("bu00:*"), entry}), entry);
+    EXPECT_EQ(guestText(entry), "B");
     psxBiosStoreState();
     const Bytes ram = guestBytes(0, ramSize), rom = guestBytes(resetVector, romSize);
 
@@ -174,6 +178,8 @@ TEST_P(Kernel, ItsRecordsTravelInTheRomAndEndWithTheGame) {
     putBytes(0, ram);
     expectRecords(false);
     call(sys::lseek, {2, 0, 0});
+    // A search of its own, which has run out.
+    EXPECT_EQ(call(sys::firstfile, {name("bu00:NONE"), entry}), 0u);
 
     // As in a process that was running a BIOS image.
     Config.hleBios = 0;
@@ -182,6 +188,8 @@ TEST_P(Kernel, ItsRecordsTravelInTheRomAndEndWithTheGame) {
     psxBiosRestoreState();
     expectRecords(true);
     EXPECT_EQ(call(sys::lseek, {2, 0, 1}), 0x80u);
+    EXPECT_EQ(call(sys::nextfile, {entry}), entry);
+    EXPECT_EQ(guestText(entry), "A");
 
     psxR[3] = 0x3c;
     psxBiosRestoreState();

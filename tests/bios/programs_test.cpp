@@ -1,4 +1,5 @@
 #include "bios/kernel_calls.h"
+#include "machine/machine.h"
 #include "support/disc.h"
 
 namespace {
@@ -71,4 +72,32 @@ TEST_P(Programs, ThatAreMissingStartNothing) {
     }
     EXPECT_EQ(guestBytes(record, 60), patternBytes(60));
     expectReturnWithReport({});
+}
+
+using Bootstrap = KernelTest;
+RUN_ON_EACH_CORE(Bootstrap);
+
+TEST_P(Bootstrap, WithoutAProgramGoesOnAfterTheResetVector) {
+    const Bytes program = makeExecutable({jr(ra), nop});
+    const std::vector<DiscFile> discs[] = {
+        {{"OTHER.EXE", program}},
+        {{"SYSTEM.CNF", bytesOf("BOOT = cdrom:\\NONE.EXE;1\r\n")}, {"OTHER.EXE", program}},
+    };
+    for (const auto& files : discs) {
+        const InsertedDisc disc{folder / "disc.bin", makeDisc(files)};
+        psxReset();
+        const Code afterTrap = {ori(s1, zero, 55), j(otherCode), nop};
+        for (u32 i = 0; i < afterTrap.size(); ++i)
+            alignedAt<u32>(psxR + 4 + 4 * i) = afterTrap[i];
+        place(otherCode, {j(otherCode), nop});
+        for (const u32 r : {sp, fp, gp, ra})
+            gpr(r) = 100 + r;
+
+        testing::internal::CaptureStdout();
+        runFrames(1);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(gpr(s1), 55u);
+        for (const u32 r : {sp, fp, gp, ra})
+            EXPECT_EQ(gpr(r), 100 + r);
+    }
 }
