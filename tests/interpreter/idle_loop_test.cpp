@@ -92,6 +92,7 @@ WaitingLoop waitingLoop(std::minstd_rand& random) {
     if (below(3) != 0) {
         storesToGpu = below(2) == 0;
         const u32 store = storesToGpu ? sw(t7, 0, s3) : sw(t7, count, gp);
+        // At the target, or in the delay slot of a branch there to the loop's start.
         target = below(2) == 0 ? Code{store} : Code{beq(t7, t7, 1), store};
         body.insert(body.begin(), {lw(t7, count, gp), addiu(t7, t7, 1)});
         delaySlot = lw(t7, data + 4 * below(dataWords), gp);
