@@ -40,6 +40,7 @@ void psxDelayTest(u32 r, u32 target) {
 
     const u32 loaded = std::exchange(psxRegs->gpr[r], old);
     psxRegs->pc = target;
+    ranTarget = true;
     step();
     psxRegs->gpr[r] = loaded;
     branchPC = psxRegs->pc;

@@ -14,6 +14,9 @@ inline u32 last_cycles = 0;  // The cycle up to which update_hw has been told.
 // Set by a load from an I/O register: the value may change with time, or the load change the
 // device.
 inline bool readDevice = false;
+// Set when a load in a delay slot has run the branch's target: the block has then run a word away
+// from the straight line between its start and its branch.
+inline bool ranTarget = false;
 
 using Handler = void (*)();
 extern const Handler psxBSC[64];

@@ -96,12 +96,14 @@ public:
         toldCycles_ = last_cycles;
         quietCycles_ = quietStretch.left;
         readDevice = false;
+        ranTarget = false;
     }
 
     // After it.
     void end() {
         const u32 cycles = psxRegs->cycle - startCycle_;
-        if (psxRegs->pc != start_ || readDevice || !runsOnlyRegisterInstructions(cycles)) {
+        if (psxRegs->pc != start_ || readDevice || ranTarget ||
+            !runsOnlyRegisterInstructions(cycles)) {
             known_ = false;
             return;
         }
@@ -134,7 +136,8 @@ private:
         bool operator==(const Registers&) const = default;
     };
 
-    // A block runs one cycle for each word from its start to the delay slot of its taken branch.
+    // A block that keeps to its straight line runs one cycle for each word from its start to the
+    // delay slot of its taken branch.
     bool runsOnlyRegisterInstructions(u32 cycles) const {
         if (cycles > longestLoop)
             return false;

@@ -4,11 +4,13 @@
 #include "bus/accessors.h"
 #include "bus/root_counters.h"
 #include "core/cpu_core.h"
-#include "gpu/gpu.h"
+#include "gpu/state.h"
+#include "support/gpu_packets.h"
 #include "support/machine_test.h"
 
 #include <array>
 #include <random>
+#include <string_view>
 
 using namespace mips;
 
@@ -16,6 +18,7 @@ namespace {
 
 // Offsets from gp.
 constexpr u32 flag = 0x0;   // The end of every other frame counts it up.
+constexpr u32 count = 0x4;  // Some loops count their turns here.
 constexpr u32 data = 0x100; // Random words, which some loops also store to.
 constexpr u32 dataWords = 16;
 constexpr u32 exits =
@@ -26,23 +29,41 @@ constexpr u32 dataBase = 0x80100000;
 struct FrameEnd {
     u32 cycle;
     u32 gpuStatus;
+    std::size_t vram;                    // A hash of it.
     std::array<u32, 34> registers;       // The general registers, lo and hi.
     std::array<u32, 2 * dataWords> data; // And the exits.
+    u32 count;
 
     bool operator==(const FrameEnd&) const = default;
 };
 
 FrameEnd frameEnd() {
-    FrameEnd end{psxRegs->cycle, GPU_GP1, {}, {}};
+    const std::string_view vram(reinterpret_cast<const char*>(gpu::GPU_FrameBuffer),
+                                sizeof gpu::GPU_FrameBuffer);
+    FrameEnd end{psxRegs->cycle,
+                 GPU_GP1,
+                 std::hash<std::string_view>{}(vram),
+                 {},
+                 {},
+                 peekGuest<u32>(dataBase + count)};
     std::copy_n(psxRegs->gpr, 34, end.registers.begin());
     for (u32 i = 0; i < 2 * dataWords; ++i)
         end.data[i] = peekGuest<u32>(dataBase + data + 4 * i);
     return end;
 }
 
+struct WaitingLoop {
+    Code code;
+    bool loadsVram; // Its stores to the GPU's port land in VRAM, one after another.
+};
+
 // Waits until the flag has changed, with random words around the load of it, then notes the change
 // and when it was seen, and waits again. The loop may read RAM or a device, compute, or store.
-Code waitingLoop(std::minstd_rand& random) {
+//
+// Or its branch back has a load into t7 in its delay slot, and the word at the target reads t7, so
+// that it runs inside the turn, before the loop's start. That word, or the delay slot of a branch
+// there, stores: to the GPU's port, or the count that the loop has loaded and counted up.
+WaitingLoop waitingLoop(std::minstd_rand& random) {
     const auto below = [&](u32 limit) { return static_cast<u32>(random() % limit); };
     constexpr u32 scratch[] = {t1, t2, t3};
     const auto any = [&] { return scratch[below(3)]; };
@@ -65,24 +86,38 @@ Code waitingLoop(std::minstd_rand& random) {
     for (u32 i = below(6); i > 0; --i)
         body += word();
     body.insert(body.begin() + below(static_cast<u32>(body.size()) + 1), lw(t0, flag, gp));
-    const auto back = static_cast<u32>(-static_cast<s32>(body.size()) - 1);
+    Code target; // Before the loop's start.
+    u32 delaySlot = word();
+    bool storesToGpu = false;
+    if (below(3) != 0) {
+        storesToGpu = below(2) == 0;
+        const u32 store = storesToGpu ? sw(t7, 0, s3) : sw(t7, count, gp);
+        // At the target, or in the delay slot of a branch there to the loop's start.
+        target = below(2) == 0 ? Code{store} : Code{beq(t7, t7, 1), store};
+        body.insert(body.begin(), {lw(t7, count, gp), addiu(t7, t7, 1)});
+        delaySlot = lw(t7, data + 4 * below(dataWords), gp);
+    }
+    const auto back = static_cast<u32>(-static_cast<s32>(target.size() + body.size()) - 1);
     const Code noteExit = {lhu(t4, 0x10, s2), andi(t5, s1, dataWords - 1), sll(t5, t5, 2),
                            addu(t5, t5, gp),  sw(t4, exits, t5),           addiu(s1, s1, 1)};
-    return {
-        body, beq(t0, s0, back), word(), or_(s0, t0, zero), noteExit, j(TestMachine::programStart),
-        nop};
+    return {{target, body, beq(t0, s0, back), delaySlot, or_(s0, t0, zero), noteExit,
+             j(TestMachine::programStart), nop},
+            storesToGpu};
 }
 
-std::vector<FrameEnd> run(const Code& loop, bool plain) {
+std::vector<FrameEnd> run(const WaitingLoop& loop, bool plain) {
     const TestMachine machine;
     std::minstd_rand random(7);
     for (u32 i = 0; i < dataWords; ++i)
         psxMemWrite32(dataBase + data + 4 * i, static_cast<u32>(random()));
     psxMemWrite16(io::counterMode(2), counter2CountsEighths);
-    for (const u32 word : {0xc0000000u, 0u, 0x00400040u}) // A copy of 64 x 64 pixels.
-        psxMemWrite32(io::gpuData, word);
+    std::ranges::fill(gpu::GPU_FrameBuffer, u16{0}); // VRAM outlasts a machine.
+    if (loop.loadsVram)
+        packet::gp0({0xa0000000, 0, packet::xy(vramWidth, vramHeight)}); // A load of all VRAM.
+    else
+        packet::gp0({0xc0000000, 0, packet::xy(64, 64)}); // A copy, which reads empty.
     gpr(s3) = io::gpuData;
-    TestMachine::place(TestMachine::programStart, loop);
+    TestMachine::place(TestMachine::programStart, loop.code);
     psxRegs->pc = TestMachine::programStart;
     gpr(s2) = io::counterCount(0);
     gpr(gp) = dataBase;
@@ -107,8 +142,8 @@ std::vector<FrameEnd> run(const Code& loop, bool plain) {
 
 TEST(IdleLoops, PassAsIfEveryTurnHadRun) {
     std::minstd_rand random(1);
-    for (int i = 0; i < 24; ++i) {
-        const Code loop = waitingLoop(random);
+    for (int i = 0; i < 32; ++i) {
+        const WaitingLoop loop = waitingLoop(random);
         EXPECT_EQ(run(loop, false), run(loop, true)) << "loop " << i;
     }
 }
