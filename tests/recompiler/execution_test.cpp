@@ -78,6 +78,23 @@ TEST_F(Recompiler, AFrameEndsOnTimeAndItsInterruptRedirectsTheExit) {
     EXPECT_EQ(psxRegs->cp0[cop0::epc], programStart);
 }
 
+TEST_F(Recompiler, EveryInterruptRedirectsTheExitWhenBothWaysAreTranslated) {
+    // The handler counts, acknowledges and returns. From the second frame on it is translated, and
+    // so is the loop that the exit would otherwise go on with.
+    Config.hleBios = 0;
+    place(0x80000080, {addiu(v1, v1, 1), lui(k0, 0x1f80), sw(zero, 0x1070, k0), mfc0(k0, cop0::epc),
+                       nop, jr(k0), rfe});
+    place(programStart, {addiu(v0, v0, 1), nop, j(programStart), nop});
+    psxRegs->cp0[cop0::status] = statusInterruptEnable | statusHardwareLine;
+    I_MASK() = irqBit(Irq::verticalBlank);
+    psxRegs->pc = programStart;
+    runFrames(4);
+    // The fourth is taken as Execute returns, and its handler has not run yet.
+    EXPECT_EQ(gpr(v1), 3u);
+    EXPECT_EQ(psxRegs->pc, 0x80000080);
+    EXPECT_EQ(psxRegs->cp0[cop0::epc], programStart);
+}
+
 TEST_F(Recompiler, ABlockIsDroppedWithItsFirstWordOnly) {
     runBlock({addiu(v0, zero, 1), addiu(v1, zero, 1), j(elsewhere), nop});
     place(programStart + 4, addiu(v1, zero, 2));
