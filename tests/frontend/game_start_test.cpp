@@ -4,6 +4,7 @@
 #include "recompiler/recompiler.h"
 #include "support/mips.h"
 #include "support/program_test.h"
+#include "support/state_layout.h"
 
 #include <fstream>
 #include <malloc.h>
@@ -119,21 +120,28 @@ TEST_F(GameStart, ADamagedStateIsRefusedAndTheGameGoesOn) {
         const Bytes whole = readFile(folder / "whole.svs");
         Bytes flipped = whole;
         flipped[flipped.size() / 2] ^= 0x10;
+        const Bytes stream = gunzipped(whole);
+        Bytes otherKernel = stream;
+        otherKernel[stateLayout::rom + 0x40003] = '2'; // Its record's signature is "HLE1".
         const std::pair<std::string, Bytes> damaged[] = {
             {"demo.bin-240315-0342PM.svs", Bytes(100)},
             {"demo.bin-240315-0343PM.svs", Bytes(whole.begin(), whole.end() - 9)},
             {"demo.bin-240315-0344PM.svs", flipped},
+            {"demo.bin-240315-0345PM.svs", gzipped(std::span(stream).first(stateLayout::mdec))},
+            {"demo.bin-240315-0346PM.svs", gzipped(otherKernel)},
         };
         for (const auto& [name, bytes] : damaged)
             writeFile(folder / name, bytes);
 
         openInGameMenu();
+        const Bytes ram(psxM, psxM + ramSize);
         choose("FILE OPTIONS");
         for (const auto& [name, bytes] : damaged) {
             choose("LOAD GAME STATE");
             pick(name);
             waitForText(0, 100, "LOAD SAVE FAILED");
         }
+        EXPECT_TRUE(Bytes(psxM, psxM + ramSize) == ram);
         choose("BACK");
         choose("EXIT MENU");
         const u32 frames = scripted.frames;
