@@ -6,6 +6,7 @@
 #include "support/program_test.h"
 #include "support/state_layout.h"
 
+#include <filesystem>
 #include <fstream>
 #include <malloc.h>
 #include <sys/resource.h>
@@ -16,16 +17,34 @@ namespace {
 
 class GameStart : public ProgramTest {
 protected:
-    // For a start that must show a message and leave with a status of failure.
-    void expectFailure(const std::string& file, int x, int y, const std::string& message) {
+    // For a start that must show a message and leave with a status of failure, having closed
+    // what it opened.
+    void expectFailure(const std::string& file, int x, int y, const std::string& message,
+                       bool fromGame = true) {
         const char* entry = file.ends_with(".svs") ? "LOAD GAME STATE" : "LOAD A GAME WITHOUT";
         playToStatus(1, [&] {
-            startDemo();
-            openInGameMenu();
+            if (fromGame) {
+                startDemo();
+                openInGameMenu();
+            }
             loadGame(file, entry);
             waitForText(x, y, message);
+            scripted.onLeave = [this] {
+                EXPECT_EQ(openFilesIn(folder.path()), std::vector<std::string>());
+            };
             awaitExit();
         });
+    }
+
+    static std::vector<std::string> openFilesIn(const std::string& path) {
+        std::vector<std::string> open;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+            std::error_code error;
+            const std::string target = std::filesystem::read_symlink(entry, error);
+            if (target.starts_with(path + "/"))
+                open.push_back(target);
+        }
+        return open;
     }
 };
 
@@ -106,11 +125,7 @@ TEST_F(GameStart, GuestMemoryThatCannotBeHadLeavesTheProgram) {
 
 TEST_F(GameStart, AStateThatDoesNotLoadAtStartLeavesTheProgram) {
     writeFile(folder / "demo.bin-240315-0342PM.svs", Bytes(100));
-    playToStatus(1, [] {
-        loadGame("demo.bin-240315-0342PM.svs", "LOAD GAME STATE");
-        waitForText(120, 120, "LOAD SAVE FAILED");
-        awaitExit();
-    });
+    expectFailure("demo.bin-240315-0342PM.svs", 120, 120, "LOAD SAVE FAILED", false);
 }
 
 TEST_F(GameStart, ADamagedStateIsRefusedAndTheGameGoesOn) {
