@@ -1,6 +1,7 @@
 #include "common/config.h"
 #include "core/memory.h"
 #include "machine/state_file.h"
+#include "platform/gp2x.h"
 #include "recompiler/recompiler.h"
 #include "support/mips.h"
 #include "support/program_test.h"
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <malloc.h>
+#include <set>
 #include <sys/resource.h>
 
 using namespace player;
@@ -17,6 +19,12 @@ namespace {
 
 class GameStart : public ProgramTest {
 protected:
+    // Cards that load, so that no message of theirs covers the start's.
+    GameStart() {
+        for (const char* card : {"mcd001.mcr", "mcd002.mcr"})
+            writeFile(folder / card, Bytes(128 * 1024));
+    }
+
     // For a start that must show a message and leave with a status of failure, having closed
     // what it opened.
     void expectFailure(const std::string& file, int x, int y, const std::string& message,
@@ -34,6 +42,29 @@ protected:
             };
             awaitExit();
         });
+    }
+
+    // A BIOS image that leaves a loop at the shell's address and jumps there.
+    void writeShortBios() const {
+        using namespace mips;
+        const Code rom = {li(t0, biosShellEntry), li(t1, j(biosShellEntry)), sw(t1, 0, t0), jr(t0),
+                          nop};
+        writeFile(folder / "scph1001.bin",
+                  {reinterpret_cast<const u8*>(rom.data()), 4 * rom.size()});
+    }
+
+    // What the rows of the start's messages show at any pause or frame until the game's picture.
+    static std::set<std::string> textsUntilTheGame() {
+        std::set<std::string> texts;
+        const u32 frames = scripted.frames;
+        waitUntil(
+            [&] {
+                for (const int y : {100, 120})
+                    texts.insert(screenText(120, y));
+                return scripted.frames > frames && screenPixel(0, screenHeight - 1) != 0;
+            },
+            "the game's picture");
+        return texts;
     }
 
     static std::vector<std::string> openFilesIn(const std::string& path) {
@@ -59,17 +90,29 @@ TEST_F(GameStart, AMissingBiosImageFallsBackOnTheHighLevelBios) {
     });
 }
 
+TEST_F(GameStart, TheHighLevelBiosSaysWhatItLoadsButNotThatItHasLoaded) {
+    const std::string state = "demo.bin-240315-0342PM.svs";
+    play([&] {
+        loadGame("demo.bin");
+        const auto disc = textsUntilTheGame();
+        EXPECT_TRUE(disc.contains("LOADING BIOS"));
+        EXPECT_FALSE(disc.contains("LOADED!"));
+
+        ASSERT_EQ(SaveState((folder / state).c_str()), 0);
+        openInGameMenu();
+        loadGame(state, "LOAD GAME STATE");
+        EXPECT_FALSE(textsUntilTheGame().contains("LOADED!"));
+    });
+}
+
 TEST_F(GameStart, AShortBiosImageIsRunToItsShell) {
-    using namespace mips;
-    // It leaves a loop at the shell's address and jumps there.
-    const Code rom = {li(t0, biosShellEntry), li(t1, j(biosShellEntry)), sw(t1, 0, t0), jr(t0),
-                      nop};
-    writeFile(folder / "scph1001.bin", {reinterpret_cast<const u8*>(rom.data()), 4 * rom.size()});
+    writeShortBios();
     play([&] {
         startDemo();
         openInGameMenu();
         loadGame("demo.bin", "LOAD A GAME");
         waitForText(120, 120, "LOADED!");
+        EXPECT_EQ(screenText(120, 100), "LOADING BIOS");
         EXPECT_EQ(psxRegs->pc, biosShellEntry);
         waitFrames(2);
         EXPECT_EQ(Config.hleBios, 0);
@@ -126,6 +169,18 @@ TEST_F(GameStart, GuestMemoryThatCannotBeHadLeavesTheProgram) {
 TEST_F(GameStart, AStateThatDoesNotLoadAtStartLeavesTheProgram) {
     writeFile(folder / "demo.bin-240315-0342PM.svs", Bytes(100));
     expectFailure("demo.bin-240315-0342PM.svs", 120, 120, "LOAD SAVE FAILED", false);
+}
+
+TEST_F(GameStart, ABiosImageSaysThatItLoadsAStateBeforeTheStateLoads) {
+    writeShortBios();
+    writeFile(folder / "demo.bin-240315-0342PM.svs", Bytes(100));
+    playToStatus(1, [] {
+        loadGame("demo.bin-240315-0342PM.svs", "LOAD GAME STATE");
+        waitForText(120, 120, "LOADED!");
+        EXPECT_EQ(screenText(120, 100), "LOADING SAVE STATE");
+        waitForText(120, 120, "LOAD SAVE FAILED");
+        awaitExit();
+    });
 }
 
 TEST_F(GameStart, ADamagedStateIsRefusedAndTheGameGoesOn) {
