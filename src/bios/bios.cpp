@@ -8,6 +8,7 @@
 #include "core/instruction.h"
 
 #include <algorithm>
+#include <cstring>
 
 using namespace bios;
 
@@ -55,8 +56,20 @@ struct StoredKernel {
 
 static_assert(sizeof(StoredKernel) == 2956);
 
-constexpr u32 storedKernelAddress = resetVector + 0x40000;
+constexpr u32 storedKernelOffset = 0x40000;
+constexpr u32 storedKernelAddress = resetVector + storedKernelOffset;
 constexpr u32 storedKernelSignature = 'H' | 'L' << 8 | 'E' << 16 | '1' << 24;
+
+// The ROM of a machine that runs this kernel begins with its trap word; a BIOS image's does not.
+bool holdsKernel(std::span<const u8> rom) {
+    return loadUnaligned<u32>(rom.data()) == trapWord(Trap::bootstrap);
+}
+
+StoredKernel storedIn(std::span<const u8> rom) {
+    StoredKernel stored;
+    std::memcpy(&stored, &rom[storedKernelOffset], sizeof stored);
+    return stored;
+}
 
 template <typename T>
 void patch(u32 address, const T& value) {
@@ -68,13 +81,17 @@ void resetRecords() {
     interrupted.hooked = false;
 }
 
-// Addresses, lengths and file positions are bounded wherever they are used. These are not.
-void checkRecords() {
-    if (kernel.CurThread >= kernel.Thread.size())
-        kernel.CurThread = 0;
-    checkHeap();
-    cards.ffile.back() = '\0';
-    cards.nfile = std::max(cards.nfile, 1u);
+// Addresses, lengths and file positions are bounded wherever they are used. These are not, so
+// they are put right; records that this kernel saved never need it.
+bool mendRecords(StoredKernel& stored) {
+    const StoredKernel before = stored;
+    GameRecords& records = stored.kernel;
+    if (records.CurThread >= records.Thread.size())
+        records.CurThread = 0;
+    checkHeap(records);
+    stored.cards.ffile.back() = '\0';
+    stored.cards.nfile = std::max(stored.cards.nfile, 1u);
+    return std::memcmp(&before, &stored, sizeof stored) == 0;
 }
 
 } // namespace
@@ -98,16 +115,27 @@ void psxBiosStoreState() {
         patch(storedKernelAddress, StoredKernel{storedKernelSignature, interrupted, kernel, cards});
 }
 
+bool psxBiosStateIsSound(std::span<const u8> rom) {
+    if (!holdsKernel(rom))
+        return true;
+    StoredKernel stored = storedIn(rom);
+    if (std::ranges::all_of(rom.subspan(storedKernelOffset, sizeof stored),
+                            [](u8 byte) { return byte == 0; }))
+        return true;
+    return stored.signature == storedKernelSignature && mendRecords(stored);
+}
+
 void psxBiosRestoreState() {
-    Config.hleBios = peekGuest<u32>(resetVector) == trapWord(Trap::bootstrap);
+    const std::span<const u8> rom(psxR, romSize);
+    Config.hleBios = holdsKernel(rom);
     buildCallTables();
     resetRecords();
 
-    const auto stored = loadGuest<StoredKernel>(storedKernelAddress);
+    StoredKernel stored = storedIn(rom);
     if (!Config.hleBios || stored.signature != storedKernelSignature)
         return;
+    mendRecords(stored);
     interrupted = stored.interrupted;
     kernel = stored.kernel;
     cards = stored.cards;
-    checkRecords();
 }

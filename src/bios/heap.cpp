@@ -71,10 +71,10 @@ void psxBios_malloc() {
     storeGuest(address, chunk);
 }
 
-void checkHeap() {
-    const bool inRam = kernel.heap_addr >= cachedRam && kernel.heapEnd <= cachedRam + ramSize;
+void checkHeap(GameRecords& records) {
+    const bool inRam = records.heap_addr >= cachedRam && records.heapEnd <= cachedRam + ramSize;
     if (!inRam)
-        kernel.heap_addr = noAddress;
+        records.heap_addr = noAddress;
 }
 
 } // namespace bios

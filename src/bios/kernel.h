@@ -111,7 +111,7 @@ void jumpThrough(u32 buffer, u32 result);
 void fillPadBuffers();
 
 // Forgets a heap that does not lie in RAM.
-void checkHeap();
+void checkHeap(GameRecords& records);
 
 // A program that Exec has started returns to the trap word here.
 constexpr u32 execReturn = 0x8000;

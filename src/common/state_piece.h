@@ -11,6 +11,10 @@
 // The modes of the components' freeze entries. Any other mode moves nothing.
 constexpr int freezeLoad = 0;
 constexpr int freezeSave = 1;
+// Reads a piece as loading does, and puts none of it in place: a file is read through once like
+// this before a load begins, so that a file that would fail half-way is refused whole. Not 2, which
+// is the SPU's question of its record's size.
+constexpr int freezeCheck = 3;
 
 class StatePiece {
 public:
@@ -18,20 +22,35 @@ public:
 
     bool loading() const { return mode_ == freezeLoad; }
     bool saving() const { return mode_ == freezeSave; }
+    bool checking() const { return mode_ == freezeCheck; }
 
-    // What a stream that ends early does not hold is loaded as zeros.
+    // What a stream that ends early does not hold is loaded as zeros. A check leaves it as it is.
     void bytes(std::span<u8> data) const;
 
     template <typename T>
     void value(T& stored) const {
-        static_assert(std::is_trivially_copyable_v<T>);
-        bytes({reinterpret_cast<u8*>(&stored), sizeof stored});
+        bytes(asBytes(stored));
     }
 
-    // Saved as zeros, skipped when loading.
+    // For what a check must see, such as a length that places the pieces after it: read when
+    // checking too, so it must be a copy and not the machine's own.
+    void checkedBytes(std::span<u8> data) const;
+
+    template <typename T>
+    void checkedValue(T& stored) const {
+        checkedBytes(asBytes(stored));
+    }
+
+    // Saved as zeros, skipped when loading or checking.
     void filler(std::size_t size) const;
 
 private:
+    template <typename T>
+    static std::span<u8> asBytes(T& stored) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        return {reinterpret_cast<u8*>(&stored), sizeof stored};
+    }
+
     gzFile file_;
     int mode_;
 };

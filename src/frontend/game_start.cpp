@@ -43,14 +43,24 @@ bool refuse(const char* reason) {
     gp2x_leave(EXIT_FAILURE);
 }
 
-[[noreturn]] void fail(const char* message) {
-    gp2x_printf(nullptr, 120, 120, "%s", message);
+// A start that fails once its components are up stops them and the core before it leaves: on the
+// handheld the launcher takes the process over, and would inherit the open disc image and sound
+// device.
+[[noreturn]] void abandonStart() {
+    stopGame();
     leaveAfterMessage();
 }
 
+[[noreturn]] void fail(const char* message) {
+    gp2x_printf(nullptr, 120, 120, "%s", message);
+    abandonStart();
+}
+
 void bootDisc() {
-    if (SysInit() != 0 || InitComponents() != 0)
+    if (SysInit() != 0)
         leaveAfterMessage();
+    if (InitComponents() != 0)
+        abandonStart();
     psxReset();
     CheckCdrom();
 

@@ -12,6 +12,7 @@
 #include "pad/serial_port.h"
 #include "spu/spu.h"
 
+#include <algorithm>
 #include <memory>
 #include <string_view>
 #include <unistd.h>
@@ -32,6 +33,22 @@ struct GzipCloser {
 
 using GzipFile = std::unique_ptr<gzFile_s, GzipCloser>;
 
+// Saving writes the header. Reading tells whether it is a state file's: only its text counts.
+bool freezeHeader(const StatePiece& piece) {
+    char header[sizeof PsxHeader];
+    std::ranges::copy(PsxHeader, header);
+    piece.checkedValue(header);
+    return std::string_view(header, sizeof header).starts_with(PsxHeader);
+}
+
+// The ROM carries the kernel's records, which a check must see before a load begins.
+bool freezeRom(const StatePiece& piece) {
+    std::vector<u8> copy(piece.checking() ? romSize : 0);
+    const std::span<u8> rom = piece.checking() ? std::span(copy) : std::span(psxR, romSize);
+    piece.checkedBytes(rom);
+    return piece.saving() || psxBiosStateIsSound(rom);
+}
+
 void freezeGpu(const StatePiece& piece) {
     const auto record = std::make_unique<GPUFreeze>();
     record->version = gpuFreezeVersion;
@@ -46,7 +63,7 @@ bool freezeSpu(const StatePiece& piece) {
     SPUFreeze_t head = {};
     if (piece.saving())
         SPU_freeze(spuFreezeAskSize, &head);
-    piece.value(head.size);
+    piece.checkedValue(head.size);
     if (head.size > longestForeignData)
         return false;
 
@@ -59,13 +76,32 @@ bool freezeSpu(const StatePiece& piece) {
     return true;
 }
 
-// Everything after the header, in the file's order.
-bool freezeMachine(gzFile file, int mode) {
+bool hasError(gzFile file) {
+    int error = Z_OK;
+    gzerror(file, &error);
+    return error != Z_OK;
+}
+
+// zlib checks a stream's checksum only when a read passes its end.
+bool endsSoundly(gzFile file) {
+    if (gzeof(file))
+        return false; // A piece has passed it already.
+    StatePiece(file, freezeCheck).filler(longestForeignData);
+    return gzeof(file) && !hasError(file);
+}
+
+// The whole stream in the file's order. Saving, loading and checking all walk it, so that a check
+// refuses whatever would make a load fail.
+bool freezeStateFile(gzFile file, int mode) {
     const StatePiece piece(file, mode);
-    releaseCounters();
+    if (!freezeHeader(piece))
+        return false;
+    if (!piece.checking())
+        releaseCounters();
     piece.filler(reservedSize);
     piece.bytes({psxM, ramSize});
-    piece.bytes({psxR, romSize});
+    if (!freezeRom(piece))
+        return false;
     piece.bytes({psxH, pageSize});
     piece.value(*psxRegs);
     freezeGpu(piece);
@@ -73,51 +109,18 @@ bool freezeMachine(gzFile file, int mode) {
         return false;
     for (const auto freeze : {sioFreeze, cdrFreeze, psxHwFreeze, psxRcntFreeze, mdecFreeze})
         freeze(file, mode);
-    return true;
-}
-
-bool hasError(gzFile file) {
-    int error = Z_OK;
-    gzerror(file, &error);
-    return error != Z_OK;
+    return piece.saving() || endsSoundly(file);
 }
 
 bool writeStateFile(const File& file) {
     // The stream gets a descriptor of its own, since closing it is what writes its last bytes.
     GzipFile stream(gzdopen(dup(fileno(file.get())), "wb"));
-    if (!stream)
-        return false;
-    gzwrite(stream.get(), PsxHeader, sizeof PsxHeader);
-    return freezeMachine(stream.get(), freezeSave) && !hasError(stream.get()) &&
+    return stream && freezeStateFile(stream.get(), freezeSave) && !hasError(stream.get()) &&
            gzclose(stream.release()) == Z_OK;
 }
 
-// Reads the header, and tells whether it is a state file's.
-bool readsHeader(gzFile file) {
-    char header[sizeof PsxHeader];
-    StatePiece(file, freezeLoad).value(header);
-    return std::string_view(header, sizeof header).starts_with(PsxHeader);
-}
-
-// Positioned after the header; null for what is no state file.
 GzipFile openStateFile(const char* path) {
-    GzipFile stream(gzopen(path, "rb"));
-    if (!stream)
-        return nullptr;
-    psxCpu->Reset();
-    return readsHeader(stream.get()) ? std::move(stream) : nullptr;
-}
-
-// The SPU's length follows the header, the reserved block, memory, the CPU and the GPU.
-constexpr std::size_t spuLengthPlace = sizeof PsxHeader + reservedSize + ramSize + romSize +
-                                       pageSize + sizeof(CpuRegisterFile) + sizeof(GPUFreeze);
-
-// zlib checks a stream's checksum only when a read passes its end.
-bool endsSoundly(gzFile file) {
-    if (gzeof(file))
-        return false; // A piece has passed it already.
-    StatePiece(file, freezeLoad).filler(longestForeignData);
-    return gzeof(file) && !hasError(file);
+    return GzipFile(gzopen(path, "rb"));
 }
 
 } // namespace
@@ -129,7 +132,12 @@ int SaveState(const char* path) {
 
 int LoadState(const char* path) {
     const GzipFile stream = openStateFile(path);
-    if (!stream || !freezeMachine(stream.get(), freezeLoad) || !endsSoundly(stream.get()))
+    if (!stream)
+        return -1;
+    psxCpu->Reset();
+    // Nothing else changes unless the whole file reads back.
+    if (!freezeStateFile(stream.get(), freezeCheck) || gzrewind(stream.get()) != 0 ||
+        !freezeStateFile(stream.get(), freezeLoad))
         return -1;
     psxRegs->gpr[reg::zero] = 0;
     psxBiosRestoreState();
@@ -137,23 +145,14 @@ int LoadState(const char* path) {
 }
 
 int VerifyState(const char* path) {
-    const GzipFile stream(gzopen(path, "rb"));
-    if (!stream)
-        return -1;
-    if (!readsHeader(stream.get()))
-        return -1;
-    const StatePiece piece(stream.get(), freezeLoad);
-    piece.filler(spuLengthPlace - sizeof PsxHeader);
-    u32 spuLength = 0;
-    piece.value(spuLength);
-    if (gzeof(stream.get()) || spuLength > longestForeignData)
-        return -1;
-    // The SPU's record, the devices' pieces and the stream's end: a file cut short or damaged
-    // anywhere fails its length or its checksum.
-    piece.filler(spuLength);
-    return endsSoundly(stream.get()) ? 0 : -1;
+    const GzipFile stream = openStateFile(path);
+    return stream && freezeStateFile(stream.get(), freezeCheck) ? 0 : -1;
 }
 
 int CheckState(const char* path) {
-    return openStateFile(path) ? 0 : -1;
+    const GzipFile stream = openStateFile(path);
+    if (!stream)
+        return -1;
+    psxCpu->Reset();
+    return freezeHeader(StatePiece(stream.get(), freezeCheck)) ? 0 : -1;
 }

@@ -6,11 +6,11 @@
 // A save that fails leaves an earlier file of that name as it was.
 int SaveState(const char* path);
 
-// For a machine that has just been started from the same disc. After a failure it must not run.
+// For a machine that has just been started from the same disc. A file that VerifyState refuses
+// changes nothing but the translations; after any other failure the machine must not run.
 int LoadState(const char* path);
 
-// Whether the whole file reads back as a state file, without touching the machine: its header, the
-// length of the SPU's record and the stream's own checksum.
+// Whether LoadState would take the whole file, without touching the machine.
 int VerifyState(const char* path);
 
 // Whether the file begins as a state file does.

@@ -1,12 +1,16 @@
 #include "common/config.h"
 #include "core/memory.h"
 #include "machine/state_file.h"
+#include "platform/gp2x.h"
 #include "recompiler/recompiler.h"
 #include "support/mips.h"
 #include "support/program_test.h"
+#include "support/state_layout.h"
 
+#include <filesystem>
 #include <fstream>
 #include <malloc.h>
+#include <set>
 #include <sys/resource.h>
 
 using namespace player;
@@ -15,16 +19,63 @@ namespace {
 
 class GameStart : public ProgramTest {
 protected:
-    // For a start that must show a message and leave with a status of failure.
-    void expectFailure(const std::string& file, int x, int y, const std::string& message) {
+    // Cards that load, so that no message of theirs covers the start's.
+    GameStart() {
+        for (const char* card : {"mcd001.mcr", "mcd002.mcr"})
+            writeFile(folder / card, Bytes(128 * 1024));
+    }
+
+    // For a start that must show a message and leave with a status of failure, having closed
+    // what it opened.
+    void expectFailure(const std::string& file, int x, int y, const std::string& message,
+                       bool fromGame = true) {
         const char* entry = file.ends_with(".svs") ? "LOAD GAME STATE" : "LOAD A GAME WITHOUT";
         playToStatus(1, [&] {
-            startDemo();
-            openInGameMenu();
+            if (fromGame) {
+                startDemo();
+                openInGameMenu();
+            }
             loadGame(file, entry);
             waitForText(x, y, message);
+            scripted.onLeave = [this] {
+                EXPECT_EQ(openFilesIn(folder.path()), std::vector<std::string>());
+            };
             awaitExit();
         });
+    }
+
+    // A BIOS image that leaves a loop at the shell's address and jumps there.
+    void writeShortBios() const {
+        using namespace mips;
+        const Code rom = {li(t0, biosShellEntry), li(t1, j(biosShellEntry)), sw(t1, 0, t0), jr(t0),
+                          nop};
+        writeFile(folder / "scph1001.bin",
+                  {reinterpret_cast<const u8*>(rom.data()), 4 * rom.size()});
+    }
+
+    // What the rows of the start's messages show at any pause or frame until the game's picture.
+    static std::set<std::string> textsUntilTheGame() {
+        std::set<std::string> texts;
+        const u32 frames = scripted.frames;
+        waitUntil(
+            [&] {
+                for (const int y : {100, 120})
+                    texts.insert(screenText(120, y));
+                return scripted.frames > frames && screenPixel(0, screenHeight - 1) != 0;
+            },
+            "the game's picture");
+        return texts;
+    }
+
+    static std::vector<std::string> openFilesIn(const std::string& path) {
+        std::vector<std::string> open;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+            std::error_code error;
+            const std::string target = std::filesystem::read_symlink(entry, error);
+            if (target.starts_with(path + "/"))
+                open.push_back(target);
+        }
+        return open;
     }
 };
 
@@ -39,17 +90,29 @@ TEST_F(GameStart, AMissingBiosImageFallsBackOnTheHighLevelBios) {
     });
 }
 
+TEST_F(GameStart, TheHighLevelBiosSaysWhatItLoadsButNotThatItHasLoaded) {
+    const std::string state = "demo.bin-240315-0342PM.svs";
+    play([&] {
+        loadGame("demo.bin");
+        const auto disc = textsUntilTheGame();
+        EXPECT_TRUE(disc.contains("LOADING BIOS"));
+        EXPECT_FALSE(disc.contains("LOADED!"));
+
+        ASSERT_EQ(SaveState((folder / state).c_str()), 0);
+        openInGameMenu();
+        loadGame(state, "LOAD GAME STATE");
+        EXPECT_FALSE(textsUntilTheGame().contains("LOADED!"));
+    });
+}
+
 TEST_F(GameStart, AShortBiosImageIsRunToItsShell) {
-    using namespace mips;
-    // It leaves a loop at the shell's address and jumps there.
-    const Code rom = {li(t0, biosShellEntry), li(t1, j(biosShellEntry)), sw(t1, 0, t0), jr(t0),
-                      nop};
-    writeFile(folder / "scph1001.bin", {reinterpret_cast<const u8*>(rom.data()), 4 * rom.size()});
+    writeShortBios();
     play([&] {
         startDemo();
         openInGameMenu();
         loadGame("demo.bin", "LOAD A GAME");
         waitForText(120, 120, "LOADED!");
+        EXPECT_EQ(screenText(120, 100), "LOADING BIOS");
         EXPECT_EQ(psxRegs->pc, biosShellEntry);
         waitFrames(2);
         EXPECT_EQ(Config.hleBios, 0);
@@ -105,8 +168,16 @@ TEST_F(GameStart, GuestMemoryThatCannotBeHadLeavesTheProgram) {
 
 TEST_F(GameStart, AStateThatDoesNotLoadAtStartLeavesTheProgram) {
     writeFile(folder / "demo.bin-240315-0342PM.svs", Bytes(100));
+    expectFailure("demo.bin-240315-0342PM.svs", 120, 120, "LOAD SAVE FAILED", false);
+}
+
+TEST_F(GameStart, ABiosImageSaysThatItLoadsAStateBeforeTheStateLoads) {
+    writeShortBios();
+    writeFile(folder / "demo.bin-240315-0342PM.svs", Bytes(100));
     playToStatus(1, [] {
         loadGame("demo.bin-240315-0342PM.svs", "LOAD GAME STATE");
+        waitForText(120, 120, "LOADED!");
+        EXPECT_EQ(screenText(120, 100), "LOADING SAVE STATE");
         waitForText(120, 120, "LOAD SAVE FAILED");
         awaitExit();
     });
@@ -119,21 +190,28 @@ TEST_F(GameStart, ADamagedStateIsRefusedAndTheGameGoesOn) {
         const Bytes whole = readFile(folder / "whole.svs");
         Bytes flipped = whole;
         flipped[flipped.size() / 2] ^= 0x10;
+        const Bytes stream = gunzipped(whole);
+        Bytes otherKernel = stream;
+        otherKernel[stateLayout::rom + 0x40003] = '2'; // Its record's signature is "HLE1".
         const std::pair<std::string, Bytes> damaged[] = {
             {"demo.bin-240315-0342PM.svs", Bytes(100)},
             {"demo.bin-240315-0343PM.svs", Bytes(whole.begin(), whole.end() - 9)},
             {"demo.bin-240315-0344PM.svs", flipped},
+            {"demo.bin-240315-0345PM.svs", gzipped(std::span(stream).first(stateLayout::mdec))},
+            {"demo.bin-240315-0346PM.svs", gzipped(otherKernel)},
         };
         for (const auto& [name, bytes] : damaged)
             writeFile(folder / name, bytes);
 
         openInGameMenu();
+        const Bytes ram(psxM, psxM + ramSize);
         choose("FILE OPTIONS");
         for (const auto& [name, bytes] : damaged) {
             choose("LOAD GAME STATE");
             pick(name);
             waitForText(0, 100, "LOAD SAVE FAILED");
         }
+        EXPECT_TRUE(Bytes(psxM, psxM + ramSize) == ram);
         choose("BACK");
         choose("EXIT MENU");
         const u32 frames = scripted.frames;

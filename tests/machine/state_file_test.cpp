@@ -1,5 +1,6 @@
 #include "machine/state_file.h"
 
+#include "bios/kernel.h"
 #include "bus/accessors.h"
 #include "bus/root_counters.h"
 #include "bus/scheduler.h"
@@ -19,19 +20,24 @@ class StateFile : public MachineTest {
 protected:
     const std::string path = folder / "game.svs";
 
-    Bytes inflated() const {
-        Bytes stream(2 * stateLayout::size);
-        gzFile file = gzopen(path.c_str(), "rb");
-        stream.resize(gzread(file, stream.data(), static_cast<unsigned>(stream.size())));
-        gzclose(file);
-        return stream;
-    }
+    Bytes inflated() const { return gunzipped(readFile(path)); }
 
     int load(const Bytes& stream) const {
-        gzFile file = gzopen(path.c_str(), "wb1");
-        gzwrite(file, stream.data(), static_cast<unsigned>(stream.size()));
-        gzclose(file);
+        writeFile(path, gzipped(stream));
         return LoadState(path.c_str());
+    }
+
+    // What the file's check says must be what loading it does. A refused file changes nothing.
+    int checkAndLoad(std::span<const u8> file) const {
+        writeFile(path, file);
+        const Bytes ram(psxM, psxM + ramSize);
+        const int verdict = VerifyState(path.c_str());
+        const int loaded = LoadState(path.c_str());
+        EXPECT_EQ(verdict, loaded);
+        if (loaded != 0) {
+            EXPECT_TRUE(Bytes(psxM, psxM + ramSize) == ram);
+        }
+        return loaded;
     }
 
     // Saves in a child process that has been put in a bad spot; returns its wait status.
@@ -110,21 +116,65 @@ TEST_F(StateFile, AForeignSpuPieceIsSteppedOverWithinReason) {
 
 TEST_F(StateFile, ADamagedFileIsRefused) {
     EXPECT_EQ(LoadState(path.c_str()), -1);
+    EXPECT_EQ(VerifyState(path.c_str()), -1);
+    psxMemWrite32(0x80100000, 0x11111111);
     ASSERT_EQ(SaveState(path.c_str()), 0);
     const Bytes file = readFile(path);
     const Bytes stream = inflated();
+    psxMemWrite32(0x80100000, 0);
 
-    for (const std::size_t length : {std::size_t{9}, stateLayout::ram + 5, stateLayout::size - 1})
-        EXPECT_EQ(load({stream.begin(), stream.begin() + length}), -1) << length;
-    EXPECT_EQ(load(Bytes(stateLayout::size, 'P')), -1);
+    // Streams cut short in each part of the file, and each gzipped whole.
+    for (const std::size_t length :
+         {std::size_t{9}, stateLayout::ram + 5, stateLayout::gpu + 7, stateLayout::serialPort + 1,
+          stateLayout::cdrom + 100, stateLayout::mdec, stateLayout::size - 1})
+        EXPECT_EQ(checkAndLoad(gzipped(std::span(stream).first(length))), -1) << length;
+    EXPECT_EQ(checkAndLoad(gzipped(Bytes(stateLayout::size, 'P'))), -1);
     EXPECT_EQ(CheckState(path.c_str()), -1);
 
-    writeFile(path, std::span(file).first(file.size() - 4));
-    EXPECT_EQ(LoadState(path.c_str()), -1) << "the trailer is cut";
+    EXPECT_EQ(checkAndLoad(std::span(file).first(file.size() - 4)), -1) << "the trailer is cut";
     Bytes wrongChecksum = file;
     wrongChecksum[file.size() - 8] ^= 1;
-    writeFile(path, wrongChecksum);
-    EXPECT_EQ(LoadState(path.c_str()), -1) << "the checksum is wrong";
+    EXPECT_EQ(checkAndLoad(wrongChecksum), -1) << "the checksum is wrong";
+
+    EXPECT_EQ(checkAndLoad(file), 0);
+    EXPECT_EQ(psxMemRead32(0x80100000), 0x11111111u);
+}
+
+TEST_F(StateFile, AKernelRecordThatWouldNeedPuttingRightIsRefused) {
+    using namespace bios;
+    kernel.CurThread = 3;
+    ASSERT_EQ(SaveState(path.c_str()), 0);
+    const Bytes stream = inflated();
+
+    // The kernel's record lies in the ROM: a signature, the interrupted code, then the records.
+    constexpr std::size_t record = stateLayout::rom + 0x40000;
+    constexpr std::size_t games = record + 4 + sizeof(InterruptedCode);
+    constexpr std::size_t cardRecords = games + sizeof(GameRecords);
+    const std::vector<std::pair<std::size_t, u32>> damages[] = {
+        {{record, 0x32454c48}}, // "HLE2"
+        {{games + offsetof(GameRecords, CurThread), 8}},
+        {{games + offsetof(GameRecords, heap_addr), 0x80010000},
+         {games + offsetof(GameRecords, heapEnd), 0x80300000}},
+        {{cardRecords + offsetof(CardRecords, nfile), 0}},
+        {{cardRecords + offsetof(CardRecords, ffile) + 60, 0x41414141}},
+    };
+    for (const auto& words : damages) {
+        Bytes damaged = stream;
+        for (const auto& [offset, word] : words)
+            storeUnaligned(&damaged[offset], word);
+        EXPECT_EQ(checkAndLoad(gzipped(damaged)), -1) << words.front().first - record;
+    }
+
+    // A file from a system that keeps no records there starts the kernel's afresh.
+    Bytes none = stream;
+    std::fill_n(&none[record],
+                sizeof(u32) + sizeof(InterruptedCode) + sizeof(GameRecords) + sizeof(CardRecords),
+                u8{0});
+    kernel.CurThread = 5;
+    EXPECT_EQ(checkAndLoad(gzipped(none)), 0);
+    EXPECT_EQ(kernel.CurThread, 0u);
+    EXPECT_EQ(checkAndLoad(gzipped(stream)), 0);
+    EXPECT_EQ(kernel.CurThread, 3u);
 }
 
 TEST_F(StateFile, ASaveThatFailsOrIsKilledLeavesTheEarlierFileWhole) {

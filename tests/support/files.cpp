@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <ftw.h>
+#include <zlib.h>
 
 Bytes readFile(const std::string& path) {
     Bytes bytes;
@@ -21,6 +22,45 @@ void writeFile(const std::string& path, std::span<const u8> bytes) {
         std::perror(path.c_str());
         std::abort();
     }
+}
+
+namespace {
+
+constexpr int gzipWindow = 15 + 16;
+
+// Runs a deflate or inflate stream over `input`, until it ends or can go no further.
+template <typename Step>
+Bytes transform(z_stream& stream, std::span<const u8> input, Step step) {
+    Bytes output;
+    u8 chunk[65536];
+    stream.next_in = const_cast<u8*>(input.data());
+    stream.avail_in = static_cast<uInt>(input.size());
+    int result = Z_OK;
+    while (result == Z_OK) {
+        stream.next_out = chunk;
+        stream.avail_out = sizeof chunk;
+        result = step(stream);
+        output.insert(output.end(), chunk, stream.next_out);
+    }
+    return output;
+}
+
+} // namespace
+
+Bytes gzipped(std::span<const u8> bytes) {
+    z_stream stream = {};
+    deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, gzipWindow, 8, Z_DEFAULT_STRATEGY);
+    Bytes output = transform(stream, bytes, [](z_stream& z) { return deflate(&z, Z_FINISH); });
+    deflateEnd(&stream);
+    return output;
+}
+
+Bytes gunzipped(std::span<const u8> file) {
+    z_stream stream = {};
+    inflateInit2(&stream, gzipWindow);
+    Bytes output = transform(stream, file, [](z_stream& z) { return inflate(&z, Z_NO_FLUSH); });
+    inflateEnd(&stream);
+    return output;
 }
 
 TemporaryFolder::TemporaryFolder() : path_("/tmp/molvane-XXXXXX") {

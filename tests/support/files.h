@@ -13,6 +13,10 @@ using Bytes = std::vector<u8>;
 Bytes readFile(const std::string& path);
 void writeFile(const std::string& path, std::span<const u8> bytes);
 
+// One gzip stream, as a state file is: made from bytes, and read back as far as it goes.
+Bytes gzipped(std::span<const u8> bytes);
+Bytes gunzipped(std::span<const u8> file);
+
 // A new, empty folder that is removed with all that it holds.
 class TemporaryFolder {
 public:
