@@ -78,13 +78,13 @@ TEST_F(FileRequester, ThePickNamesTheDiscAfterItsFileName) {
         {"game.iso", "  game.iso"},
         {"a-long-name.iso", "a-long-nam"},
     };
-    for (const auto& [file, label] : labels) {
-        create({file});
+    for (const auto& entry : labels) {
+        create({entry.first});
         // An empty image keeps the label, as it has no volume of its own to name it.
         playToStatus(EXIT_FAILURE, [&] {
-            loadGame(file);
+            loadGame(entry.first);
             waitForText(120, 120, "LOAD FAILED");
-            EXPECT_STREQ(CdromLabel, label);
+            EXPECT_STREQ(CdromLabel, entry.second);
             awaitExit();
         });
     }
