@@ -67,6 +67,22 @@ TEST_F(ControlPort, SetsTheStatusWord) {
     }
 }
 
+TEST_F(ControlPort, TheDisplayModeGivesThePictureSizeAndVideoSystem) {
+    for (u32 mode = 0; mode < 128; ++mode) {
+        // Bits 7-23 of the command take no part.
+        gp1({0x08ffff80 | mode});
+        const u32 hr1 = mode & 3;
+        const s32 width =
+            mode & 0x40 ? std::array{368, 384, 512, 640}[hr1] : std::array{256, 320, 512, 640}[hr1];
+        const s32 height = mode & 4 ? 480 : mode & 8 ? 256 : 240;
+        EXPECT_EQ(gpu::DisplayArea.width, width) << std::hex << mode;
+        EXPECT_EQ(gpu::DisplayArea.height, height) << std::hex << mode;
+        EXPECT_EQ(gpu::isPAL, (mode & 8) != 0) << std::hex << mode;
+        EXPECT_EQ(GPU_GP1 & 0x7f0000, ((mode & 0x3f) << 17 | (mode & 0x40) << 10))
+            << std::hex << mode;
+    }
+}
+
 TEST_F(ControlPort, AnswersQueries) {
     setDrawingArea(3, 4, 1024, 1024);
     setDrawingOffset(5, 6);

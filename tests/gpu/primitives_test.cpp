@@ -28,6 +28,7 @@ TEST_F(Primitives, CoverTheirPixels) {
     const struct {
         Words words;
         const char* shape;
+        s32 offsetX = 0, offsetY = 0;
     } cases[] = {
         {{command(0x20), xy(0, 0), xy(4, 0), xy(0, 4)}, "####/###/##/#"},
         {{command(0x21), xy(0, 4), xy(0, 0) | 0xf000f000, xy(4, 0)}, "####/###/##/#"},
@@ -35,6 +36,10 @@ TEST_F(Primitives, CoverTheirPixels) {
         {{command(0x20), xy(0, 0), xy(4, 0), xy(9, 0)}, ""},
         {{command(0x20), xy(0, 0), xy(1023, 0), xy(0, 1)}, "################"},
         {{command(0x20), xy(0, 0), xy(1024, 0), xy(0, 1)}, ""},
+        // A polygon's coordinates have 12 bits, and their range is tested before the offset.
+        {{command(0x20), xy(0, 0), xy(0x804, 0), xy(0, 4)}, ""},
+        {{command(0x20), xy(-10, 0), xy(1023, 0), xy(-10, 1)}, "################", 10},
+        {{command(0x20), xy(-1030, 0), xy(20, 0), xy(-1030, 1)}, "", 10},
         {{command(0x28), xy(1, 0), xy(4, 0), xy(1, 2), xy(4, 2)}, ".###/.###"},
         {{command(0x38), xy(1, 0), white, xy(4, 0), white, xy(1, 2), white, xy(4, 2)}, ".###/.###"},
 
@@ -46,6 +51,9 @@ TEST_F(Primitives, CoverTheirPixels) {
         {{command(0x40), xy(-1, -4), xy(3, 4)}, ".#/.#/..#/..#"},
         {{command(0x40), xy(0, 0), xy(1024, 0)}, ""},
         {{command(0x40), xy(0, 0), xy(0x1004, 0)}, ""},
+        // A line's range is tested after the offset.
+        {{command(0x40), xy(1014, 0), xy(-10, 0)}, "", 10},
+        {{command(0x40), xy(-1034, 3), xy(5, 3)}, "///###############", 10},
         {{command(0x4c), xy(0, 0), xy(0, 4), xy(4, 0), endOfPolyline}, "#...#/#..#/#.#/##"},
         {{command(0x58), xy(0, 0), white, xy(0, 4), white, xy(4, 0), 0x50005000},
          "#...#/#..#/#.#/##"},
@@ -57,8 +65,9 @@ TEST_F(Primitives, CoverTheirPixels) {
         {{command(0x70), xy(-5, -6)}, "###/###"},
         {{command(0x78), xy(-12, -15)}, "####"},
     };
-    for (const auto& [words, expected] : cases) {
+    for (const auto& [words, expected, offsetX, offsetY] : cases) {
         clearVram();
+        setDrawingOffset(offsetX, offsetY);
         gp0(words);
         EXPECT_EQ(shape(), expected) << "case " << testing::PrintToString(words);
     }
@@ -102,21 +111,45 @@ TEST_F(Primitives, ObeyOffsetAreaRowMaskAndSkip) {
 // A guest can ask for more than the GPU draws in minutes, in one transfer. Once a frame has drawn
 // 16 Mi pixels, the rest of its drawing is left out.
 TEST_F(Primitives, AFrameDrawsWhatTheGpuCouldInHalfASecond) {
-    const Words fullFill = {0x02ffffff, xy(0, 0), xy(1024, 512)}; // Half a Mi pixels.
-    const Words triangle = {command(0x20), xy(0, 0), xy(4, 0), xy(0, 4)};
-    const Words rectangle = {command(0x60), xy(0, 0), xy(4, 4)};
-    const Words onePixel = {command(0x40), xy(0, 0), xy(0, 0)};
-    for (const Words& last : {fullFill, triangle, rectangle, onePixel}) {
-        GPU_vSinc();
-        for (int fill = 0; fill < 32; ++fill)
+    constexpr u32 budget = 16 << 20, wholeVram = 1024 * 512;
+    const Words fullFill = {0x02ffffff, xy(0, 0), xy(1024, 512)};
+    // Fills that count so many pixels against the frame.
+    const auto spend = [&](u32 pixels) {
+        for (; pixels >= wholeVram; pixels -= wholeVram)
             gp0(fullFill);
+        if (pixels >= 1024)
+            gp0({0x02ffffff, xy(0, 0), xy(1024, pixels / 1024)});
+        if (pixels % 1024)
+            gp0({0x02ffffff, xy(0, 0), xy(pixels % 1024, 1)});
+    };
+    const Words dot = {command(0x68), xy(5, 5)};
+    const struct {
+        Words words;
+        u32 pixels;
+    } lasts[] = {{fullFill, wholeVram},
+                 {{command(0x20), xy(0, 0), xy(4, 0), xy(0, 4)}, 16},
+                 {{command(0x60), xy(0, 0), xy(4, 4)}, 16},
+                 {{command(0x40), xy(0, 0), xy(0, 0)}, 1}};
+    for (const auto& [last, pixels] : lasts) {
+        GPU_vSinc();
+        spend(budget - pixels);
         clearVram();
         gp0(last);
-        EXPECT_EQ(shape(), "") << "with the budget spent, " << testing::PrintToString(last);
+        EXPECT_NE(shape(), "") << "up to the budget, " << testing::PrintToString(last);
+        clearVram();
+        gp0(dot);
+        EXPECT_EQ(shape(), "") << "past the budget, after " << testing::PrintToString(last);
         GPU_vSinc();
         gp0(last);
         EXPECT_NE(shape(), "") << "in the next frame";
     }
+
+    // A game start begins a frame of its own.
+    spend(budget);
+    GPU_init();
+    clearVram();
+    gp0(dot);
+    EXPECT_EQ(shape(), "/////.....#");
 }
 
 TEST_F(Primitives, GouraudLinesRunFromColourToColour) {
@@ -126,8 +159,9 @@ TEST_F(Primitives, GouraudLinesRunFromColourToColour) {
     EXPECT_EQ(row(0, 1, 3), (Pixels{15 << 5, 23 << 5, 0}));
 
     // The second segment starts in the second colour, whose top byte is no command.
-    gp0({command(0x58, 0), xy(0, 2), 0x02ff0000, xy(2, 2), 0, xy(4, 2), endOfPolyline});
-    EXPECT_EQ(row(0, 2, 4), (Pixels{0, 15 << 10, 31 << 10, 15 << 10}));
+    // It takes the second colour in place of the first, not as well.
+    gp0({command(0x58, 0x0000ff), xy(0, 2), 0x02ff0000, xy(2, 2), 0, xy(4, 2), endOfPolyline});
+    EXPECT_EQ(row(0, 2, 4), (Pixels{31, 15 | 15 << 10, 31 << 10, 15 << 10}));
 }
 
 TEST_F(Primitives, BlendByTheirPagesModeAndHonourTheMask) {
@@ -249,6 +283,28 @@ TEST_F(Primitives, SpritesWrapInsideTheTextureWindow) {
             for (s32 j = 0; ((21 + k) & leftOut) == 0 && j < 16; ++j)
                 expected[j] = chart(10 + j, 20 + k);
             EXPECT_EQ(row(0, 21 + k, 16), expected) << "row " << k << ", interlace " << leftOut;
+        }
+    }
+}
+
+TEST_F(Primitives, AWindowRepeatsByTheLowestSetBitOfItsMaskField) {
+    for (s32 v = 0; v < 256; ++v) {
+        for (s32 u = 0; u < 256; ++u)
+            vram(512 + u, 256 + v) = static_cast<u16>(random() | 1);
+    }
+    for (u32 field = 0; field < 32; ++field) {
+        const u32 mask = field == 0 ? 255 : (8u << std::countr_zero(field)) - 1;
+        // The offsets' field runs the other way, so that each mask meets other offset bits.
+        const u32 offset = (31 - field) * 8 & ~mask;
+        gp0({0xe1000000 | chartPage, 0xe2000000 | field * 0x21 | (31 - field) * 0x8400});
+        // A row, and a column below it.
+        gp0({command(0x65), xy(0, 0), uv(0, 0), xy(256, 1), command(0x65), xy(0, 1), uv(0, 0),
+             xy(1, 256)});
+        for (u32 i = 0; i < 256; ++i) {
+            ASSERT_EQ(vram(i, 0), vram(512 + offset + (i & mask), 256 + offset) & 0x7fff)
+                << "field " << field << ", column " << i;
+            ASSERT_EQ(vram(0, 1 + i), vram(512 + offset, 256 + offset + (i & mask)) & 0x7fff)
+                << "field " << field << ", row " << i;
         }
     }
 }
