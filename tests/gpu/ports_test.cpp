@@ -65,6 +65,9 @@ TEST_F(ControlPort, SetsTheStatusWord) {
         gp1({word});
         EXPECT_EQ(GPU_GP1, status) << std::hex << word;
     }
+    // A texture page takes bits 0-10, of which 9 and 10 mean nothing to the GPU.
+    gp0({0xe1ffffff});
+    EXPECT_EQ(GPU_GP1, 0x148027ffu);
 }
 
 TEST_F(ControlPort, TheDisplayModeGivesThePictureSizeAndVideoSystem) {
@@ -91,6 +94,8 @@ TEST_F(ControlPort, AnswersQueries) {
         EXPECT_EQ(query(selector), answers[selector]) << selector;
     setDrawingOffset(-1, 0);
     EXPECT_EQ(query(5), 0xffffffff);
+    setDrawingOffset(1023, -1024);
+    EXPECT_EQ(query(6), 0xffe003ffu);
 
     gp1({0});
     EXPECT_EQ(query(4), 0x3bcffu);
