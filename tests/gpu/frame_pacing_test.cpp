@@ -8,10 +8,17 @@
 
 namespace {
 
+// The frame-skip setting as the program starts with it, before any fixture sets it.
+const int skipCountAtStart = skipCount, skipRateAtStart = skipRate;
+
 // Each test starts from the program's start.
 class FramePacing : public GpuTest {
 protected:
-    FramePacing() { gp1({0x08000001, 0x03000000}); }
+    FramePacing() {
+        skipCount = skipCountAtStart;
+        skipRate = skipRateAtStart;
+        gp1({0x08000001, 0x03000000});
+    }
 
     // For each frame: '#' if it was drawn and shown, '.' if neither, '?' if only one of the two.
     static std::string frames(int count, const Words& firstInFrame = {}) {

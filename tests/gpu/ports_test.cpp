@@ -87,9 +87,10 @@ TEST_F(ControlPort, TheDisplayModeGivesThePictureSizeAndVideoSystem) {
 }
 
 TEST_F(ControlPort, AnswersQueries) {
-    setDrawingArea(3, 4, 1024, 1024);
+    setDrawingArea(1001, 510, 1024, 1024);
     setDrawingOffset(5, 6);
-    const u32 answers[] = {0x1003, 0x1003, 0, 0x1003, 0xfffff, 0x3005, 0x3005, 2, 0};
+    constexpr u32 topLeft = 1001 | 510 << 10;
+    const u32 answers[] = {topLeft, topLeft, 0, topLeft, 0xfffff, 0x3005, 0x3005, 2, 0};
     for (u32 selector = 0; selector < std::size(answers); ++selector)
         EXPECT_EQ(query(selector), answers[selector]) << selector;
     setDrawingOffset(-1, 0);
@@ -99,7 +100,7 @@ TEST_F(ControlPort, AnswersQueries) {
 
     gp1({0});
     EXPECT_EQ(query(4), 0x3bcffu);
-    EXPECT_EQ(query(3), 0x1003u);
+    EXPECT_EQ(query(3), topLeft);
 }
 
 TEST_F(ControlPort, AResetKeepsMostOfTheDrawingEnvironment) {
