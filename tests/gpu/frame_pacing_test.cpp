@@ -6,17 +6,18 @@
 #include "platform/gp2x.h"
 #include "support/screen.h"
 
+#include <tuple>
+
 namespace {
 
-// The frame-skip setting as the program starts with it, before any fixture sets it.
-const int skipCountAtStart = skipCount, skipRateAtStart = skipRate;
+// The menu's frame settings as the program starts with them, before any fixture sets them.
+const auto settingsAtStart = std::tuple(skipCount, skipRate, displayFrameInfo);
 
 // Each test starts from the program's start.
 class FramePacing : public GpuTest {
 protected:
     FramePacing() {
-        skipCount = skipCountAtStart;
-        skipRate = skipRateAtStart;
+        std::tie(skipCount, skipRate, displayFrameInfo) = settingsAtStart;
         gp1({0x08000001, 0x03000000});
     }
 
@@ -53,6 +54,8 @@ protected:
 
 TEST_F(FramePacing, ACycleSkipsItsFirstFrames) {
     EXPECT_EQ(frames(3), "###");
+    skipCount = 1;
+    EXPECT_EQ(frames(3), "###");
     skipCount = 3;
     skipRate = 5;
     EXPECT_EQ(frames(12), "##...##...##");
@@ -77,7 +80,6 @@ TEST_F(FramePacing, NothingIsShownWhileTheDisplayIsOffOrATransferRuns) {
 }
 
 TEST_F(FramePacing, TheOverlayShowsTheLastWindowsRates) {
-    displayFrameInfo = 1;
     scripted.now = 17;
     GPU_vSinc();
     EXPECT_EQ(screenText(0, 0), "VS:00.6 fps:00.6 real:00.6 fs(0/1) ( 17, 0, 0)ms");

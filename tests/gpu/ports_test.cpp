@@ -123,7 +123,8 @@ TEST_F(ControlPort, AResetKeepsMostOfTheDrawingEnvironment) {
     vram(2, 511) = 0x1234;
     vram(3, 511) = 0x4321;
     gp0({0x6d000000, xy(10, 10), uv(0, 0, 0x7fc0)});
-    gp0({0x6d000000, xy(11, 10), uv(1, 0, 0x7fc0)});
+    vram(1, 1) = 0x0003;
+    gp0({0x6d000000, xy(11, 10), uv(4, 1, 0x7fc0)});
     EXPECT_EQ(row(12, 11, 2), (Pixels{0x9234, 0xc321}));
 }
 
@@ -266,6 +267,11 @@ TEST_F(Chains, LoopsEnd) {
     GPU_dmaChain(ram(), 0x100);
     for (const u16 walks : row(1, 0, 2))
         EXPECT_TRUE(walks >= 1 && walks <= 3) << walks;
+
+    // So does a loop of nodes without words.
+    place(0x100, {0x00000200});
+    place(0x200, {0x00000100});
+    GPU_dmaChain(ram(), 0x100);
 }
 
 TEST_F(Chains, AnOrderingTableThatFillsRamIsWalkedToItsEnd) {

@@ -61,6 +61,8 @@ TEST_F(Primitives, CoverTheirPixels) {
         {{command(0x60), 0x07ff07ff, xy(3, 3)}, "##/##"},
         {{command(0x60), xy(5, 5), xy(-3, 3)}, ""},
         {{command(0x60), xy(5, 5), xy(3, -3)}, ""},
+        {{command(0x60), xy(0, 0), xy(0x4000, 1)}, "################"},
+        {{command(0x60), xy(0, 0), xy(1, 0x4000)}, "#/#/#/#/#/#/#/#/#/#/#/#/#/#/#/#"},
         {{command(0x68), xy(1, 1)}, "/.#"},
         {{command(0x70), xy(-5, -6)}, "###/###"},
         {{command(0x78), xy(-12, -15)}, "####"},
