@@ -96,20 +96,23 @@ TEST_F(FramePacing, TheOverlayShowsTheLastWindowsRates) {
 
 TEST_F(FramePacing, TheLimiterStepsItsDelayTowardsTheFrameRate) {
     enableFrameLimit = 1;
-    // The frames in a window, and the delay that the windows before it have led to.
-    const std::pair<int, u32> ntsc[] = {{128, 0}, {127, 2}, {126, 5}, {114, 5}, {112, 5}, {120, 2}};
+    // The frames in a window, and the delay that the windows before it have led to. Too slow a
+    // start drives the delay below 0, where nothing is slept; it comes back through 1 ms.
+    const std::pair<int, u32> ntsc[] = {{112, 0},  {112, 0},  {112, 0},  {128, 0},
+                                        {128, 0},  {120, 1},  {128, 1},  {127, 6},
+                                        {126, 12}, {114, 12}, {112, 12}, {120, 6}};
     for (const auto& [count, delay] : ntsc)
         EXPECT_EQ(window(count), delay) << count;
 
     gp1({0x08000009});
     window(106);
-    EXPECT_EQ(window(105), 5u);
-    EXPECT_EQ(window(100), 5u);
+    EXPECT_EQ(window(105), 12u);
+    EXPECT_EQ(window(100), 12u);
 
     enableFrameLimit = 0;
     EXPECT_EQ(window(200), 0u);
     enableFrameLimit = 1;
-    EXPECT_EQ(window(100), 5u);
+    EXPECT_EQ(window(100), 12u);
 }
 
 } // namespace
