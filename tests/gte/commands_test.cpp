@@ -81,6 +81,10 @@ TEST(GteCommands, RtpsProjectsAndPushesBothFifos) {
           {{SZ3, {0}}, {SXY2, {halves(20, -20)}}, {IR3, {-5}}, {FLAG, {0x80060000}}});
     check("no distance", gteRTPS, {{TRX, {99, 99, 5}}, {OFX, {7 << 16, -1, 0, 9, -1}}},
           {{SXY2, {halves(7, -1)}}, {MAC0, {-1}}, {IR0, {0}}, {FLAG, {0x1000}}});
+    // The screen follows the limited IR1 and IR2, not MAC1 and MAC2; the factor is 1/256.
+    check("beside the screen's axes", gteRTPS, {{TRX, {0x10000, -0x10000, 0x100}}, {H, {1}}},
+          {{SXY2, {halves(127, -128)}}, {MAC1, {0x10000, -0x10000}}, {IR1, {0x7fff, -0x8000}},
+           {FLAG, {0x81800000}}});
     check("sums of more than 32 bits", gteRTPS,
           {{TRX, {0x8000, -0x8001, 1}}, {OFX, {0x7fffffff, -0x80000000LL, 2, 0x7fff, 0}}},
           {{SXY2, {halves(0x3ff, -0x400)}}, {MAC0, {0xfffe0000}}, {IR0, {0xfff, 0x7fff, -0x8000}},
@@ -245,6 +249,10 @@ TEST(GteCommands, VectorArithmetic) {
     check("scale", with(gteGPF, 0), {ir}, {{MAC1, {0x100000, -0x180800, 0x200000}}});
     check("scale, sf", with(gteGPF, sf), {ir, {MAC1, {9, 9, 9}}, {RGB2, {7}}},
           {{IR1, {0x100, -0x181, 0x200}}, {RGB1, {7, 0x200010}}, {FLAG, {0x100000}}});
+    check("accumulate, without sf", with(gteGPL, 0),
+          {{IR0, {3, 0x100, -0x200, 0x10}}, {MAC1, {1, 2, 3}}},
+          {{MAC1, {0x301, -0x5fe, 0x33}}, {IR1, {0x301, -0x5fe, 0x33}}, {RGB2, {0x030030}},
+           {FLAG, {0x100000}}});
     check("accumulate", with(gteGPL, sf), {ir, {MAC1, {0x10, 1, 0x7fffffff}}},
           {{MAC1, {0x110, -0x180, 0x800001ff}}, {IR1, {0x110, -0x180, -0x8000}}, {RGB2, {0x11}},
            {FLAG, {0x580000}}});
