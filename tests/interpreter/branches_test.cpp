@@ -95,12 +95,24 @@ TEST_F(Branches, AGuestLostInEmptyMemoryStillEndsFrames) {
     EXPECT_LT(psxRegs->pc, 0x41000000u);
 }
 
-TEST_F(Branches, ASyscallInADelaySlotGoesOnAtTheTarget) {
+TEST_F(Branches, AnExceptionInADelaySlotGoesOnAtTheTarget) {
     Config.hleBios = 0;
-    ASSERT_TRUE(run({beq(zero, zero, 2), syscall_, addiu(v0, zero, 1)}));
-    EXPECT_EQ(gpr(v0), 0u);
-    EXPECT_EQ(psxRegs->cp0[cop0::cause], 0x80000020u);
-    EXPECT_EQ(psxRegs->cp0[cop0::epc], programStart);
+    constexpr u32 branchAt = programStart + 16;
+    const struct {
+        u32 delaySlot, cause, epc;
+    } cases[] = {
+        {syscall_, 0x80000020, branchAt},
+        // Status lets the software interrupt that Cause holds in.
+        {mtc0(a0, cop0::status), 0x80000100, branchAt + 4},
+    };
+    for (const auto& c : cases) {
+        gpr(v0) = 0;
+        ASSERT_TRUE(run({li(a0, 0x100), mtc0(a0, cop0::cause), ori(a0, a0, 1), beq(zero, zero, 2),
+                         c.delaySlot, addiu(v0, zero, 1)}));
+        EXPECT_EQ(gpr(v0), 0u) << std::hex << c.delaySlot;
+        EXPECT_EQ(psxRegs->cp0[cop0::cause], c.cause);
+        EXPECT_EQ(psxRegs->cp0[cop0::epc], c.epc);
+    }
 }
 
 TEST_F(Branches, CyclesCountedElsewhereAreNotToldAgain) {

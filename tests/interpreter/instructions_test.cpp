@@ -221,7 +221,7 @@ TEST_F(Instructions, Coprocessor2WordsDoWhatTheGteDoesForTheirFunct) {
     for (auto* bank : {&start.data, &start.control, &start.gpr})
         std::ranges::generate(*bank, std::ref(random));
     start.gpr[zero] = 0;
-    const auto commandWord = [&](u32 rs, u32 funct) {
+    const auto commandWord = [&](u32 rs, u32 funct) -> u32 {
         return static_cast<u32>(Op::cop2) << 26 | rs << 21 | (random() & 0x1fffc0) | funct;
     };
     const u32 move = (commandWord(0, 0) & ~0x1f0000u) | t0 << 16;
@@ -258,6 +258,12 @@ TEST_F(Instructions, Coprocessor0MasksCauseAndPopsTheModeStack) {
              mtc0(a0, cop0::status), rfe, mtc0(zero, cop0::cause), mfc0(v1, cop0::status)}));
     EXPECT_EQ(gpr(v0), 0x300u);
     EXPECT_EQ(gpr(v1), 0x3fu);
+
+    // Every other register, EPC and PRid among them, takes the whole word.
+    for (const u32 number : {3, 14, 15, 31}) {
+        ASSERT_TRUE(run({li(a0, 0x8765ff01), mtc0(a0, number), mfc0(v0, number)}));
+        EXPECT_EQ(gpr(v0), 0x8765ff01u) << number;
+    }
 }
 
 TEST_F(Instructions, SyscallsAndSoftwareInterruptsEnterTheVector) {
