@@ -57,10 +57,22 @@ TEST_F(Branches, ALoadInTheDelaySlotArrivesOneInstructionLate) {
         {lw(v0, data, zero), lui(v0, 0x1234), 0x12340000, 0},
         {lw(v0, data, zero), mfc2(v0, 0), 0, 0},
         {lwr(v0, data + 1, zero), lwl(v0, data + 4, zero), 0x88112233, 0},
+        // Every load into a general register, the coprocessor moves among them.
+        {lb(v0, data, zero), addiu(v1, v0, 1), 0x44, 6},
+        {lh(v0, data + 2, zero), addiu(v1, v0, 1), 0x1122, 6},
+        {lwl(v0, data + 1, zero), addiu(v1, v0, 1), 0x33440005, 6},
+        {lbu(v0, data + 3, zero), addiu(v1, v0, 1), 0x11, 6},
+        {lhu(v0, data, zero), addiu(v1, v0, 1), 0x3344, 6},
+        {lwr(v0, data + 2, zero), addiu(v1, v0, 1), 0x1122, 6},
         {mfc0(v0, cop0::prid), addiu(v1, v0, 1), 2, 6},
+        {copMove(Op::cop0, CopOp::cfc, v0, cop0::prid), addiu(v1, v0, 1), 2, 6},
+        {mfc2(v0, 9), addiu(v1, v0, 1), 0x77, 6},
+        {cfc2(v0, 26), addiu(v1, v0, 1), 0x88, 6},
     };
     place(data, {0x11223344, 0x55667788});
     for (const auto& c : cases) {
+        psxRegs->cp2Data[9] = 0x77;
+        psxRegs->cp2Control[26] = 0x88;
         gpr(v0) = 5;
         gpr(v1) = psxRegs->cycle = 0;
         ASSERT_TRUE(run({beq(zero, zero, 1), c.load, c.target, nop}));
