@@ -168,31 +168,58 @@ TEST_F(Branches, ExecuteHleStopsBeforeTheReturnAddressEvenWithoutAJump) {
 }
 
 TEST(LoadDelay, ClassifiesTheUseOfARegister) {
+    const auto word = [](Op op, u32 rs, u32 rt, u32 low = 0) { return iType(op, rs, rt, low); };
+    const auto special = [](Funct funct, u32 rs, u32 rt, u32 rd) {
+        return rType(funct, rs, rt, rd);
+    };
+    // 0 neither read nor written, 1 read and written, 2 only read, 3 only written.
     const struct {
         u32 r, word;
         int use;
     } cases[] = {
+        // clang-format off
         {0, nop, 0},
-        {a1, sll(a1, a1, 1), 1},
-        {a1, rType(Funct::sll, a1, v0, v0), 0},
-        {a1, subu(v0, v1, a1), 2},
-        {a1, jalr(a1, v0), 3},
-        {a1, mflo(a1), 3},
-        {a1, divu(v0, a1), 2},
-        {a1, bgezal(a1, 0), 2},
-        {ra, bgezal(a1, 0), 0},
-        {a1, iType(Op::regimm, a1, 2, 0), 0},
-        {ra, jal(0), 3},
-        {ra, j(0x0fffffff), 0},
-        {a1, lw(a1, 0, a1), 1},
-        {a1, lwl(a1, 0, a1), 3},
-        {a1, lwr(v0, 0, a1), 2},
-        {a1, sw(a1, 0, a2), 2},
-        {a1, mtc0(a1, 12), 2},
-        {a1, cfc2(a1, 0), 3},
-        {a1, mfc2(a1, 0) | 1, 0},
-        {a1, lwc2(a1, 0, v0), 0},
-        {a1, swc2(0, 0, a1), 2},
+        // SPECIAL words: shifts by an amount read rt alone, the others rs and rt; rd is written.
+        {a1, sll(a1, a1, 1), 1}, {a1, sra(a1, v0, 1), 3}, {a1, srl(v0, a1, 1), 2},
+        {a1, special(Funct::sll, a1, v0, v0), 0},
+        {a1, sllv(a1, v0, a1), 1}, {a1, srav(a1, a1, v0), 1}, {a1, addu(a1, v0, v1), 3},
+        {a1, subu(v0, v1, a1), 2}, {a1, slt(v0, a1, v1), 2}, {a1, srlv(v0, a1, v1), 2},
+        {a1, nor(v0, v1, v0), 0},
+        {a1, jr(a1), 2}, {a1, mthi(a1), 2}, {a1, mtlo(a1), 2}, {a1, special(Funct::jr, v0, a1, a1), 0},
+        {a1, jalr(a1, v0), 3}, {a1, jalr(a1, a1), 1}, {a1, jalr(ra, a1), 2}, {a1, jalr(ra, v0), 0},
+        {a1, mflo(a1), 3}, {a1, mfhi(a1), 3}, {a1, special(Funct::mfhi, a1, a1, v0), 0},
+        {a1, divu(v0, a1), 2}, {a1, mult(a1, v0), 2}, {a1, multu(v0, a1), 2}, {a1, div_(a1, v0), 2},
+        {a1, special(Funct::mult, v0, v1, a1), 0},
+        {a1, special(Funct::syscall, a1, a1, a1), 0}, {a1, special(Funct{0x28}, a1, a1, a1), 0},
+        // Branches read their operands; the link of BLTZAL and BGEZAL is left out, that of JAL not.
+        {a1, bltz(a1, 0), 2}, {a1, bgez(a1, 0), 2}, {a1, bltzal(a1, 0), 2}, {a1, bgezal(a1, 0), 2},
+        {ra, bgezal(a1, 0), 0}, {a1, word(Op::regimm, a1, 2), 0},
+        {ra, jal(0), 3}, {a1, jal(0), 0}, {ra, j(0x0fffffff), 0},
+        {a1, beq(v0, a1, 0), 2}, {a1, bne(a1, v0, 0), 2}, {a1, beq(v0, v1, 0), 0},
+        {a1, blez(a1, 0), 2}, {a1, bgtz(a1, 0), 2}, {a1, word(Op::blez, v0, a1), 0},
+        // Immediate arithmetic and plain loads read rs and write rt.
+        {a1, lw(a1, 0, a1), 1}, {a1, addiu(a1, v0, 1), 3}, {a1, xori(v0, a1, 1), 2},
+        {a1, lhu(a1, 0, v0), 3}, {a1, lb(v0, 0, a1), 2}, {a1, slti(a1, a1, 1), 1},
+        {a1, sltiu(v0, a1, 1), 2}, {a1, andi(a1, v0, 1), 3}, {a1, ori(v0, a1, 1), 2},
+        {a1, word(Op::addi, a1, v0), 2}, {a1, lh(a1, 0, v0), 3}, {a1, lbu(v0, 0, a1), 2},
+        {a1, lui(a1, 1), 3}, {a1, word(Op::lui, a1, v0, 1), 0},
+        // Coprocessor moves to and from rt.
+        {a1, mfc0(a1, 12), 3}, {a1, copMove(Op::cop0, CopOp::cfc, a1, 12), 3},
+        {a1, mtc0(a1, 12), 2}, {a1, copMove(Op::cop0, CopOp::ctc, a1, 12), 2},
+        {a1, mfc0(v0, 5), 0}, {a1, word(Op::cop0, 16, a1, 0x10), 0},
+        {a1, mfc2(a1, 0), 3}, {a1, cfc2(a1, 0), 3}, {a1, mtc2(a1, 0), 2}, {a1, ctc2(a1, 0), 2},
+        {a1, mfc2(a1, 0) | 1, 0}, {a1, word(Op::cop2, 8, a1), 0},
+        // LWL and LWR merge into rt, but need not wait for it.
+        {a1, lwl(a1, 0, a1), 3}, {a1, lwr(a1, 0, v0), 3}, {a1, lwr(v0, 0, a1), 2},
+        {a1, lwl(v0, 0, v1), 0},
+        // Stores read rs and rt, the GTE's loads and stores rs alone.
+        {a1, sb(a1, 0, v0), 2}, {a1, sh(v0, 0, a1), 2}, {a1, swl(a1, 0, v0), 2},
+        {a1, sw(a1, 0, a2), 2}, {a1, swr(v0, 0, a1), 2}, {a1, sw(v0, 0, v1), 0},
+        {a1, lwc2(a1, 0, v0), 0}, {a1, lwc2(0, 0, a1), 2}, {a1, swc2(0, 0, a1), 2},
+        {a1, swc2(a1, 0, v0), 0},
+        // Words that do nothing here.
+        {a1, word(Op::cop1, 0, a1), 0}, {a1, word(Op{0x27}, a1, a1), 0}, {a1, word(Op::hle, a1, a1), 0},
+        // clang-format on
     };
     for (const auto& c : cases)
         EXPECT_EQ(psxTestLoadDelay(c.r, c.word), c.use) << std::hex << c.word;
