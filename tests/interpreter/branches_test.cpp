@@ -1,6 +1,7 @@
 #include "bus/accessors.h"
 #include "bus/root_counters.h"
 #include "common/config.h"
+#include "core/translation_slots.h"
 #include "interpreter/interpreter.h"
 #include "support/machine_test.h"
 
@@ -165,6 +166,20 @@ TEST_F(Branches, ExecuteHleStopsBeforeTheReturnAddressEvenWithoutAJump) {
     psxRegs->pc = callbackReturn - 4;
     intExecuteHLE();
     EXPECT_EQ(gpr(v0), 1u);
+}
+
+TEST_F(Branches, ABlockForTheRecompilerRunsFromTheWordBeforeItsAddress) {
+    constexpr u32 target = programStart + 0x40;
+    place(programStart, {addiu(v0, zero, 1), j(target), addiu(v1, zero, 2)});
+    const auto pages = psxRecLUT;
+    mapTranslationSlots();
+    ramTranslationSlot(target) = 0x1234;
+    EXPECT_EQ(recIntExecuteBlock(programStart + 4), 0x1234u);
+    ramTranslationSlot(target) = 0;
+    psxRecLUT = pages;
+    EXPECT_EQ(psxRegs->pc, target);
+    EXPECT_EQ(gpr(v0), 1u);
+    EXPECT_EQ(gpr(v1), 2u);
 }
 
 TEST(LoadDelay, ClassifiesTheUseOfARegister) {
