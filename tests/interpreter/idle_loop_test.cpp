@@ -146,6 +146,13 @@ TEST(IdleLoops, PassAsIfEveryTurnHadRun) {
         const WaitingLoop loop = waitingLoop(random);
         EXPECT_EQ(run(loop, false), run(loop, true)) << "loop " << i;
     }
+    // A loop that counts its turns in a register, the first or the last, is never idle.
+    for (const u32 counter : {at, ra}) {
+        const WaitingLoop loop = {{lw(t0, flag, gp), addiu(counter, counter, 1), beq(t0, s0, -3),
+                                   nop, or_(s0, t0, zero), j(TestMachine::programStart), nop},
+                                  false};
+        EXPECT_EQ(run(loop, false), run(loop, true)) << "counting in " << counter;
+    }
 }
 
 } // namespace
