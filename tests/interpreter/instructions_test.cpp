@@ -192,6 +192,30 @@ TEST_F(Instructions, LoadAndStore) {
     }
 }
 
+TEST_F(Instructions, UnalignedAccessesKeepTheBytesTheyDoNotMove) {
+    // The bytes of the old word that stay: a load of zeros into ones, a store of zeros over ones.
+    const struct {
+        u32 word, kept;
+    } cases[] = {
+        // clang-format off
+        {lwl(v0, 0, a0), 0x00ffffff}, {lwl(v0, 1, a0), 0x0000ffff},
+        {lwl(v0, 2, a0), 0x000000ff}, {lwl(v0, 3, a0), 0x00000000},
+        {lwr(v0, 0, a0), 0x00000000}, {lwr(v0, 1, a0), 0xff000000},
+        {lwr(v0, 2, a0), 0xffff0000}, {lwr(v0, 3, a0), 0xffffff00},
+        {swl(v0, 0, a0), 0xffffff00}, {swl(v0, 1, a0), 0xffff0000},
+        {swl(v0, 2, a0), 0xff000000}, {swl(v0, 3, a0), 0x00000000},
+        {swr(v0, 0, a0), 0x00000000}, {swr(v0, 1, a0), 0x000000ff},
+        {swr(v0, 2, a0), 0x0000ffff}, {swr(v0, 3, a0), 0x00ffffff},
+        // clang-format on
+    };
+    for (const auto& c : cases) {
+        const bool store = Op{c.word >> 26} >= Op::sb;
+        place(0x100, store ? 0xffffffff : 0);
+        ASSERT_TRUE(run({li(a0, 0x100), li(v0, store ? 0 : 0xffffffff), c.word}));
+        EXPECT_EQ(store ? psxMemRead32(0x100) : gpr(v0), c.kept) << std::hex << c.word;
+    }
+}
+
 TEST_F(Instructions, UndefinedWordsAndWritesToRegisterZeroChangeNothing) {
     place(0x100, 0x1234);
     ASSERT_TRUE(run({addiu(zero, zero, 1), lw(zero, 0x100, zero), 0x44020000, 0x4c020000,
