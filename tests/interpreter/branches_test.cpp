@@ -232,6 +232,9 @@ TEST(LoadDelay, ClassifiesTheUseOfARegister) {
         {a1, sw(a1, 0, a2), 2}, {a1, swr(v0, 0, a1), 2}, {a1, sw(v0, 0, v1), 0},
         {a1, lwc2(a1, 0, v0), 0}, {a1, lwc2(0, 0, a1), 2}, {a1, swc2(0, 0, a1), 2},
         {a1, swc2(a1, 0, v0), 0},
+        // Register 0 is no field of these words.
+        {0, mult(a1, v0), 0}, {0, jr(a1), 0}, {0, mfhi(a1), 0}, {0, bgez(a1, 0), 0}, {0, beq(a1, v0, 0), 0},
+        {0, blez(a1, 0), 0}, {0, mtc0(a1, 12), 0}, {0, mtc2(a1, 0), 0}, {0, sw(a1, 0, v0), 0},
         // Words that do nothing here.
         {a1, word(Op::cop1, 0, a1), 0}, {a1, word(Op{0x27}, a1, a1), 0}, {a1, word(Op::hle, a1, a1), 0},
         // clang-format on
