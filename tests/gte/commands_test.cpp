@@ -199,6 +199,11 @@ TEST(GteCommands, InterpolationTowardsTheFarColour) {
           {{RGB, {0x20ffffff}}, {RGB0, {0x01000000, 0x02102040, 0x03204080}}, {RFC, {0x8000}}},
           {{RGB0, {0x20000000, 0x20102040, 0x20204080}}, {IR1, {0x800, 0x400, 0x200}},
            {FLAG, {0x81000000}}});
+    check("the FIFO, all the way to a far colour below black", gteDPCT,
+          {{RGB, {0x20000000}}, {RGB0, {0x01000010, 0x02000020, 0x03000030}},
+           {RFC, {-0x100, 0x10, 0}}, {IR0, {0x1000}}},
+          {{RGB0, {0x20000100, 0x20000100, 0x20000100}}, {IR1, {-0x100, 0x10, 0}},
+           {FLAG, {0x200000}}});
     check("the IR vector", gteINTPL, {{IR0, {0x800, 0x100, -0x100, 3}}, {RFC, {0x300, -0x300, 0}}},
           {{IR1, {0x200, -0x200, 1}}, {RGB2, {0x20}}, {FLAG, {0x100000}}});
     check("a lit colour", gteDCPL,
