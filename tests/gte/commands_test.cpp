@@ -81,6 +81,10 @@ TEST(GteCommands, RtpsProjectsAndPushesBothFifos) {
           {{SZ3, {0}}, {SXY2, {halves(20, -20)}}, {IR3, {-5}}, {FLAG, {0x80060000}}});
     check("no distance", gteRTPS, {{TRX, {99, 99, 5}}, {OFX, {7 << 16, -1, 0, 9, -1}}},
           {{SXY2, {halves(7, -1)}}, {MAC0, {-1}}, {IR0, {0}}, {FLAG, {0x1000}}});
+    // The screen follows the limited IR1 and IR2, not MAC1 and MAC2; the factor is 1/256.
+    check("beside the screen's axes", gteRTPS, {{TRX, {0x10000, -0x10000, 0x100}}, {H, {1}}},
+          {{SXY2, {halves(127, -128)}}, {MAC1, {0x10000, -0x10000}}, {IR1, {0x7fff, -0x8000}},
+           {FLAG, {0x81800000}}});
     check("sums of more than 32 bits", gteRTPS,
           {{TRX, {0x8000, -0x8001, 1}}, {OFX, {0x7fffffff, -0x80000000LL, 2, 0x7fff, 0}}},
           {{SXY2, {halves(0x3ff, -0x400)}}, {MAC0, {0xfffe0000}}, {IR0, {0xfff, 0x7fff, -0x8000}},
@@ -195,6 +199,11 @@ TEST(GteCommands, InterpolationTowardsTheFarColour) {
           {{RGB, {0x20ffffff}}, {RGB0, {0x01000000, 0x02102040, 0x03204080}}, {RFC, {0x8000}}},
           {{RGB0, {0x20000000, 0x20102040, 0x20204080}}, {IR1, {0x800, 0x400, 0x200}},
            {FLAG, {0x81000000}}});
+    check("the FIFO, all the way to a far colour below black", gteDPCT,
+          {{RGB, {0x20000000}}, {RGB0, {0x01000010, 0x02000020, 0x03000030}},
+           {RFC, {-0x100, 0x10, 0}}, {IR0, {0x1000}}},
+          {{RGB0, {0x20000100, 0x20000100, 0x20000100}}, {IR1, {-0x100, 0x10, 0}},
+           {FLAG, {0x200000}}});
     check("the IR vector", gteINTPL, {{IR0, {0x800, 0x100, -0x100, 3}}, {RFC, {0x300, -0x300, 0}}},
           {{IR1, {0x200, -0x200, 1}}, {RGB2, {0x20}}, {FLAG, {0x100000}}});
     check("a lit colour", gteDCPL,
@@ -245,6 +254,10 @@ TEST(GteCommands, VectorArithmetic) {
     check("scale", with(gteGPF, 0), {ir}, {{MAC1, {0x100000, -0x180800, 0x200000}}});
     check("scale, sf", with(gteGPF, sf), {ir, {MAC1, {9, 9, 9}}, {RGB2, {7}}},
           {{IR1, {0x100, -0x181, 0x200}}, {RGB1, {7, 0x200010}}, {FLAG, {0x100000}}});
+    check("accumulate, without sf", with(gteGPL, 0),
+          {{IR0, {3, 0x100, -0x200, 0x10}}, {MAC1, {1, 2, 3}}},
+          {{MAC1, {0x301, -0x5fe, 0x33}}, {IR1, {0x301, -0x5fe, 0x33}}, {RGB2, {0x030030}},
+           {FLAG, {0x100000}}});
     check("accumulate", with(gteGPL, sf), {ir, {MAC1, {0x10, 1, 0x7fffffff}}},
           {{MAC1, {0x110, -0x180, 0x800001ff}}, {IR1, {0x110, -0x180, -0x8000}}, {RGB2, {0x11}},
            {FLAG, {0x580000}}});

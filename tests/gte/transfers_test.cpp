@@ -55,6 +55,9 @@ TEST_F(GteTransfers, IrgbExpandsAndOrgbComposes) {
     EXPECT_EQ(read(IR3), 0xf80u);
     EXPECT_EQ(read(ORGB), 0x7c41u);
 
+    // Fifteen bits, from IR1 to IR3 alone, whatever the registers beside them hold.
+    write(IR0, 0x7fff);
+    write(SXY0, 0x7fff7fff);
     write(IR1, 0x1000);
     write(IR2, -1);
     write(IR3, 0x17f);

@@ -57,6 +57,10 @@ struct WaitingLoop {
     bool loadsVram; // Its stores to the GPU's port land in VRAM, one after another.
 };
 
+// Notes where counter 1 stood as the loop saw the flag change.
+const Code noteExit = {lhu(t4, 0x10, s2), andi(t5, s1, dataWords - 1), sll(t5, t5, 2),
+                       addu(t5, t5, gp),  sw(t4, exits, t5),           addiu(s1, s1, 1)};
+
 // Waits until the flag has changed, with random words around the load of it, then notes the change
 // and when it was seen, and waits again. The loop may read RAM or a device, compute, or store.
 //
@@ -98,8 +102,6 @@ WaitingLoop waitingLoop(std::minstd_rand& random) {
         delaySlot = lw(t7, data + 4 * below(dataWords), gp);
     }
     const auto back = static_cast<u32>(-static_cast<s32>(target.size() + body.size()) - 1);
-    const Code noteExit = {lhu(t4, 0x10, s2), andi(t5, s1, dataWords - 1), sll(t5, t5, 2),
-                           addu(t5, t5, gp),  sw(t4, exits, t5),           addiu(s1, s1, 1)};
     return {{target, body, beq(t0, s0, back), delaySlot, or_(s0, t0, zero), noteExit,
              j(TestMachine::programStart), nop},
             storesToGpu};
@@ -145,6 +147,19 @@ TEST(IdleLoops, PassAsIfEveryTurnHadRun) {
     for (int i = 0; i < 32; ++i) {
         const WaitingLoop loop = waitingLoop(random);
         EXPECT_EQ(run(loop, false), run(loop, true)) << "loop " << i;
+    }
+    // A loop whose turn is two blocks, each of which ends away from its start, is run turn by turn.
+    const WaitingLoop twoBlocks = {{lw(t0, flag, gp), j(TestMachine::programStart + 12), nop,
+                                    beq(t0, s0, -4), nop, or_(s0, t0, zero), noteExit,
+                                    j(TestMachine::programStart), nop},
+                                   false};
+    EXPECT_EQ(run(twoBlocks, false), run(twoBlocks, true)) << "two blocks";
+    // A loop that counts its turns in a register, the first or the last, is never idle.
+    for (const u32 counter : {at, ra}) {
+        const WaitingLoop loop = {{lw(t0, flag, gp), addiu(counter, counter, 1), beq(t0, s0, -3),
+                                   nop, or_(s0, t0, zero), j(TestMachine::programStart), nop},
+                                  false};
+        EXPECT_EQ(run(loop, false), run(loop, true)) << "counting in " << counter;
     }
 }
 

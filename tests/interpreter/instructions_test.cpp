@@ -1,11 +1,94 @@
 #include "bus/accessors.h"
 #include "common/config.h"
+#include "core/io_page.h"
+#include "gte/gte.h"
 #include "interpreter/interpreter.h"
+#include "pad/serial_port.h"
 #include "support/machine_test.h"
+
+#include <array>
+#include <random>
 
 using namespace mips;
 
+namespace {
+
 using Instructions = MachineTest;
+
+// The GTE's registers and the general registers that its moves reach.
+struct GteState {
+    std::array<u32, 32> data, control, gpr;
+
+    static GteState inHand() {
+        GteState state;
+        std::copy_n(psxRegs->cp2Data, 32, state.data.begin());
+        std::copy_n(psxRegs->cp2Control, 32, state.control.begin());
+        std::copy_n(psxRegs->gpr, 32, state.gpr.begin());
+        return state;
+    }
+
+    void restore() const {
+        std::ranges::copy(data, psxRegs->cp2Data);
+        std::ranges::copy(control, psxRegs->cp2Control);
+        std::ranges::copy(gpr, psxRegs->gpr);
+    }
+
+    bool operator==(const GteState&) const = default;
+};
+
+// What each COP2 word does, called on the GTE directly. Commands by funct, moves by rs.
+using GteCall = void (*)(u32 word);
+const std::pair<u32, GteCall> gteCommands[] = {
+    {0x01, [](u32) { gteRTPS(); }},
+    {0x06, [](u32) { gteNCLIP(); }},
+    {0x0c, gteOP},
+    {0x10, [](u32) { gteDPCS(); }},
+    {0x11, [](u32) { gteINTPL(); }},
+    {0x12, gteMVMVA},
+    {0x13, [](u32) { gteNCDS(); }},
+    {0x14, [](u32) { gteCDP(); }},
+    {0x16, [](u32) { gteNCDT(); }},
+    {0x1b, [](u32) { gteNCCS(); }},
+    {0x1c, [](u32) { gteCC(); }},
+    {0x1e, [](u32) { gteNCS(); }},
+    {0x20, [](u32) { gteNCT(); }},
+    {0x28, gteSQR},
+    {0x29, [](u32) { gteDCPL(); }},
+    {0x2a, [](u32) { gteDPCT(); }},
+    {0x2d, [](u32) { gteAVSZ3(); }},
+    {0x2e, [](u32) { gteAVSZ4(); }},
+    {0x30, [](u32) { gteRTPT(); }},
+    {0x3d, gteGPF},
+    {0x3e, gteGPL},
+    {0x3f, [](u32) { gteNCCT(); }},
+};
+const std::pair<u32, GteCall> gteMoves[] = {{0, gteMFC2}, {2, gteCFC2}, {4, gteMTC2}, {6, gteCTC2}};
+
+template <std::size_t n>
+GteCall callOf(const std::pair<u32, GteCall> (&calls)[n], u32 key) {
+    for (const auto& [number, call] : calls) {
+        if (number == key)
+            return call;
+    }
+    return nullptr;
+}
+
+// The state that a call leaves, started from `start`.
+GteState after(const GteState& start, GteCall call, u32 word) {
+    start.restore();
+    if (call)
+        call(word);
+    return GteState::inHand();
+}
+
+// The state that the interpreter leaves, having run `word` from `start`.
+GteState interpreted(const GteState& start, u32 word) {
+    start.restore();
+    EXPECT_TRUE(TestMachine::run({word}));
+    return GteState::inHand();
+}
+
+} // namespace
 
 TEST_F(Instructions, ComputeTheirResults) {
     const struct {
@@ -77,22 +160,59 @@ TEST_F(Instructions, LoadAndStore) {
         {lh(v0, 4, a0), 0xffff9988, 0x11223344},
         {lhu(v0, 4, a0), 0x9988, 0x11223344},
         {{addiu(a1, a0, 8), lw(v0, -4, a1)}, 0x55669988, 0x11223344},
+        // The unaligned accesses at each of the four bytes of a word.
+        {lwl(v0, 0, a0), 0x44bbccdd, 0x11223344},
         {lwl(v0, 1, a0), 0x3344ccdd, 0x11223344},
+        {lwl(v0, 2, a0), 0x223344dd, 0x11223344},
+        {lwl(v0, 3, a0), 0x11223344, 0x11223344},
+        {lwr(v0, 0, a0), 0x11223344, 0x11223344},
         {lwr(v0, 1, a0), 0xaa112233, 0x11223344},
+        {lwr(v0, 2, a0), 0xaabb1122, 0x11223344},
+        {lwr(v0, 3, a0), 0xaabbcc11, 0x11223344},
+        {swl(v0, 0, a0), 0xaabbccdd, 0x112233aa},
+        {swl(v0, 1, a0), 0xaabbccdd, 0x1122aabb},
+        {swl(v0, 2, a0), 0xaabbccdd, 0x11aabbcc},
+        {swl(v0, 3, a0), 0xaabbccdd, 0xaabbccdd},
+        {swr(v0, 0, a0), 0xaabbccdd, 0xaabbccdd},
+        {swr(v0, 1, a0), 0xaabbccdd, 0xbbccdd44},
+        {swr(v0, 2, a0), 0xaabbccdd, 0xccdd3344},
+        {swr(v0, 3, a0), 0xaabbccdd, 0xdd223344},
         {{lwr(v0, 1, a0), lwl(v0, 4, a0)}, 0x88112233, 0x11223344},
         {{lwr(v0, 2, a0), lwl(v0, 5, a0)}, 0x99881122, 0x11223344},
         {{lwr(v0, 3, a0), lwl(v0, 6, a0)}, 0x66998811, 0x11223344},
         {sb(v0, 1, a0), 0xaabbccdd, 0x1122dd44},
         {sh(v0, 2, a0), 0xaabbccdd, 0xccdd3344},
         {sw(v0, 0, a0), 0xaabbccdd, 0xaabbccdd},
-        {swl(v0, 1, a0), 0xaabbccdd, 0x1122aabb},
-        {swr(v0, 1, a0), 0xaabbccdd, 0xbbccdd44},
     };
     for (const auto& c : cases) {
         place(0x100, {0x11223344, 0x55669988});
         ASSERT_TRUE(run({li(a0, 0x100), li(v0, 0xaabbccdd), c.code}));
         EXPECT_EQ(gpr(v0), c.v0) << std::hex << c.code.back();
         EXPECT_EQ(psxMemRead32(0x100), c.memory) << std::hex << c.code.back();
+    }
+}
+
+TEST_F(Instructions, UnalignedAccessesKeepTheBytesTheyDoNotMove) {
+    // The bytes of the old word that stay: a load of zeros into ones, a store of zeros over ones.
+    const struct {
+        u32 word, kept;
+    } cases[] = {
+        // clang-format off
+        {lwl(v0, 0, a0), 0x00ffffff}, {lwl(v0, 1, a0), 0x0000ffff},
+        {lwl(v0, 2, a0), 0x000000ff}, {lwl(v0, 3, a0), 0x00000000},
+        {lwr(v0, 0, a0), 0x00000000}, {lwr(v0, 1, a0), 0xff000000},
+        {lwr(v0, 2, a0), 0xffff0000}, {lwr(v0, 3, a0), 0xffffff00},
+        {swl(v0, 0, a0), 0xffffff00}, {swl(v0, 1, a0), 0xffff0000},
+        {swl(v0, 2, a0), 0xff000000}, {swl(v0, 3, a0), 0x00000000},
+        {swr(v0, 0, a0), 0x00000000}, {swr(v0, 1, a0), 0x000000ff},
+        {swr(v0, 2, a0), 0x0000ffff}, {swr(v0, 3, a0), 0x00ffffff},
+        // clang-format on
+    };
+    for (const auto& c : cases) {
+        const bool store = Op{c.word >> 26} >= Op::sb;
+        place(0x100, store ? 0xffffffff : 0);
+        ASSERT_TRUE(run({li(a0, 0x100), li(v0, store ? 0 : 0xffffffff), c.word}));
+        EXPECT_EQ(store ? psxMemRead32(0x100) : gpr(v0), c.kept) << std::hex << c.word;
     }
 }
 
@@ -105,12 +225,69 @@ TEST_F(Instructions, UndefinedWordsAndWritesToRegisterZeroChangeNothing) {
     EXPECT_EQ(psxRegs->cycle, 12u);
 }
 
+TEST_F(Instructions, ALoadIntoRegisterZeroStillReadsTheDevice) {
+    // Reading the last byte of a pad's answer ends it, and the serial port has nothing to send.
+    for (const u32 load : {lb(zero, 0, a0), lbu(zero, 0, a0), lh(zero, 0, a0), lhu(zero, 0, a0),
+                           lw(zero, 0, a0), lwl(zero, 3, a0), lwr(zero, 1, a0)}) {
+        sioWriteCtrl16(0);
+        sioWriteCtrl16(0x0002);
+        for (const u8 byte : {1, 0x42, 0, 0, 0})
+            sioWrite8(byte);
+        ASSERT_EQ(StatReg, 0x7);
+        ASSERT_TRUE(run({li(a0, io::sioData), load}));
+        EXPECT_EQ(StatReg, 0x5) << std::hex << load;
+    }
+}
+
+TEST_F(Instructions, Coprocessor2WordsDoWhatTheGteDoesForTheirFunct) {
+    std::mt19937 random(7);
+    GteState start;
+    for (auto* bank : {&start.data, &start.control, &start.gpr})
+        std::ranges::generate(*bank, std::ref(random));
+    start.gpr[zero] = 0;
+    const auto commandWord = [&](u32 rs, u32 funct) -> u32 {
+        return static_cast<u32>(Op::cop2) << 26 | rs << 21 | (random() & 0x1fffc0) | funct;
+    };
+    const u32 move = (commandWord(0, 0) & ~0x1f0000u) | t0 << 16;
+
+    // Every call leaves another state, so a word that makes the wrong one shows.
+    std::vector<GteState> ends = {start};
+    for (const auto& [funct, call] : gteCommands)
+        ends.push_back(after(start, call, commandWord(0x10, funct)));
+    for (const auto& [rs, call] : gteMoves)
+        ends.push_back(after(start, call, move | rs << 21));
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+        for (std::size_t j = 0; j < i; ++j)
+            ASSERT_NE(ends[i], ends[j]) << i << ' ' << j;
+    }
+
+    // Other than for a move, rs does not matter; a funct that names no command does nothing.
+    for (u32 funct = 1; funct < 64; ++funct) {
+        for (const u32 rs : {0x10u, 0x00u, 0x04u}) {
+            const u32 word = commandWord(rs, funct);
+            EXPECT_EQ(interpreted(start, word), after(start, callOf(gteCommands, funct), word))
+                << std::hex << word;
+        }
+    }
+    for (u32 rs = 0; rs < 32; ++rs) {
+        const u32 word = move | rs << 21;
+        EXPECT_EQ(interpreted(start, word), after(start, callOf(gteMoves, rs), word))
+            << std::hex << word;
+    }
+}
+
 TEST_F(Instructions, Coprocessor0MasksCauseAndPopsTheModeStack) {
     ASSERT_TRUE(
         run({li(a0, 0xff00), mtc0(a0, cop0::cause), mfc0(v0, cop0::cause), li(a0, 0x3c),
              mtc0(a0, cop0::status), rfe, mtc0(zero, cop0::cause), mfc0(v1, cop0::status)}));
     EXPECT_EQ(gpr(v0), 0x300u);
     EXPECT_EQ(gpr(v1), 0x3fu);
+
+    // Every other register, EPC and PRid among them, takes the whole word.
+    for (const u32 number : {3, 14, 15, 31}) {
+        ASSERT_TRUE(run({li(a0, 0x8765ff01), mtc0(a0, number), mfc0(v0, number)}));
+        EXPECT_EQ(gpr(v0), 0x8765ff01u) << number;
+    }
 }
 
 TEST_F(Instructions, SyscallsAndSoftwareInterruptsEnterTheVector) {
