@@ -1,5 +1,7 @@
 #include "bus/accessors.h"
+#include "cdrom/mdec.h"
 #include "core/io_page.h"
+#include "gpu/gpu.h"
 #include "pad/serial_port.h"
 #include "support/machine_test.h"
 
@@ -73,4 +75,41 @@ TEST_F(IoMap, TheSerialDataPortSendsAndTakesBytesLowFirst) {
     EXPECT_EQ(psxMemRead8(io::sioData), 0xefu);
     psxMemWrite8(io::sioData, 0);
     EXPECT_EQ(psxMemRead16(io::sioData), 0x7fu);
+}
+
+// Each device port answers only at its own width; other widths see the page beneath it.
+TEST_F(IoMap, DevicePortsAnswerAtTheirOwnWidthAndThePageAtOthers) {
+    constexpr u32 spuTransferAddress = 0x1f801da6;
+    for (const u32 word : {io::cdrom, io::gpuData, io::gpuStatus, io::mdecData, io::mdecStatus,
+                           spuTransferAddress & ~3u})
+        ioRegister(word) = 0xa5c30000 | (word & 0xffff);
+    GPU_GP1 = 0x14802000;
+    mdecWrite0(0x12345678);
+    // The SPU keeps its registers; a halfword store leaves the page as it was.
+    psxMemWrite16(spuTransferAddress, 0x1234);
+    EXPECT_EQ(ioRegister<u16>(spuTransferAddress), 0xa5c3u);
+
+    const struct {
+        u32 address, width, expected;
+    } cases[] = {
+        {spuTransferAddress, 16, 0x1234}, {spuTransferAddress, 8, 0xc3},
+        {0x1f801da4, 32, 0xa5c31da4},     {io::gpuStatus, 32, 0x14802000},
+        {io::gpuStatus, 16, 0x1814},      {io::gpuStatus + 2, 8, 0xc3},
+        {io::mdecData, 32, 0x12345678},   {io::mdecData, 16, 0x1820},
+        {io::mdecStatus, 8, 0x24},        {io::cdrom, 32, 0xa5c31800},
+        {io::cdrom + 2, 16, 0xa5c3},      {io::mdecStatus, 32, 0},
+    };
+    for (const auto& [address, width, expected] : cases) {
+        const u32 read = width == 8    ? psxMemRead8(address)
+                         : width == 16 ? psxMemRead16(address)
+                                       : psxMemRead32(address);
+        EXPECT_EQ(read, expected) << std::hex << address << " as " << std::dec << width;
+    }
+    // Status port: the index, and the two bits that always read as set.
+    EXPECT_EQ(psxMemRead8(io::cdrom), 0x18u);
+
+    // A word store to the SPU's range is plain memory, and the SPU does not see it.
+    psxMemWrite32(0x1f801da4, 0x00070000);
+    EXPECT_EQ(psxMemRead16(spuTransferAddress), 0x1234u);
+    EXPECT_EQ(psxMemRead32(0x1f801da4), 0x00070000u);
 }
