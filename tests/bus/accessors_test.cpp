@@ -54,22 +54,29 @@ TEST_F(Accessors, AStoreDropsTheTranslationOfItsWordAlone) {
 
 TEST_F(Accessors, IsolatedRamLosesTranslationsButKeepsItsContents) {
     mapTranslationSlots();
-    psxMemWrite32(0x80010000, 7);
-    recRAM.fill(1);
+    for (const u32 isolate : {0x800u, 0x804u}) {
+        psxMemWrite32(0x80010000, 7);
+        recRAM.fill(1);
+        recROM.fill(1);
 
-    psxMemWrite32(0xfffe0130, 0x804);
-    psxMemWrite32(0xfffe0130, 0x1234);
-    psxMemWrite16(0x80010000, 8);
-    EXPECT_EQ(*translationSlot(0x80010000), 1u);
-    psxMemWrite32(0x80010000, 9);
-    psxMemWrite32(0x1f800000, 9);
-    EXPECT_EQ(*translationSlot(0x80010000), 0u);
-    EXPECT_EQ(psxMemRead32(0x80010000), 7u);
-    EXPECT_EQ(psxMemRead32(0x1f800000), 9u);
+        psxMemWrite32(0xfffe0130, isolate);
+        psxMemWrite32(0xfffe0130, 0x1234);
+        psxMemWrite16(0x80010000, 8);
+        psxMemWrite8(0x80010000, 8);
+        EXPECT_EQ(*translationSlot(0x80010000), 1u);
+        psxMemWrite32(0x80010000, 9);
+        psxMemWrite32(0x1f800000, 9);
+        EXPECT_EQ(*translationSlot(0x80010000), 0u);
+        EXPECT_EQ(psxMemRead32(0x80010000), 7u) << std::hex << isolate;
+        EXPECT_EQ(psxMemRead32(0x1f800000), 9u);
 
-    psxMemWrite32(0xfffe0130, 0x1e988);
-    psxMemWrite32(0x80010000, 10);
-    EXPECT_EQ(psxMemRead32(0x80010000), 10u);
+        psxMemWrite32(0xfffe0130, 0x1e988);
+        psxMemWrite32(0x80010000, 10);
+        EXPECT_EQ(psxMemRead32(0x80010000), 10u);
+        // With RAM writable, a store to the ROM is dropped and so is nothing else.
+        psxMemWrite32(0xbfc00100, 10);
+        EXPECT_EQ(std::ranges::count(recROM, 0), 0);
+    }
 }
 
 TEST_F(Accessors, IsolationDoesNotOutliveAGame) {

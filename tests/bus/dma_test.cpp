@@ -13,6 +13,7 @@ namespace {
 using Range = std::pair<u32, u32>;
 std::vector<Range> cleared;
 std::vector<u32> sentToGpu;
+std::pair<const u32*, u32> chained;
 
 class Dma : public MachineTest {
 protected:
@@ -26,6 +27,7 @@ protected:
             sentToGpu.assign(source, source + words);
         };
         GPU_readDataMem = [](u32* destination, s32 words) { std::fill_n(destination, words, 7); };
+        GPU_dmaChain = [](const u32* ram, u32 address) { chained = {ram, address}; };
         psxMemWrite32(io::dmaControl, 0x08888888);
     }
 
@@ -74,6 +76,11 @@ TEST_F(Dma, GpuBlocksMoveBothWaysAndEndWithRam) {
     start(DmaChannel::gpu, 0x801ffff8, 0x00100010, chcrBlocksToRam);
     EXPECT_EQ(psxMemRead32(0x801ffffc), 7u);
     EXPECT_EQ(cleared, (std::vector<Range>{{0x801ffff8, 2}}));
+    EXPECT_EQ(CHCR(DmaChannel::gpu), 0u);
+
+    // The GPU walks a list from RAM's first byte, whichever window the address is in.
+    start(DmaChannel::gpu, 0xa0312344, 0, chcrLinkedList);
+    EXPECT_EQ(chained, std::pair(reinterpret_cast<const u32*>(psxM), 0x112344u));
     EXPECT_EQ(CHCR(DmaChannel::gpu), 0u);
 }
 
@@ -125,16 +132,33 @@ TEST_F(Dma, AnUnknownControlWordMovesNothingButCompletes) {
 }
 
 TEST_F(Dma, AChannelThatIsNotEnabledStaysBusyAndIgnoresWordStores) {
-    psxMemWrite32(io::dmaControl, 0);
-    start(DmaChannel::orderingTable, 0x80100000, 1, 0x11000002);
-    psxMemWrite32(io::dmaControl, 0x08000000);
-    start(DmaChannel::orderingTable, 0x80100000, 1, 0x11000002);
-    EXPECT_EQ(psxMemRead32(0x80100000), 0u);
+    // Each channel's own enable bit of DPCR, and no other, lets it start.
+    const struct {
+        DmaChannel channel;
+        u32 othersEnabled, chcr;
+    } cases[] = {
+        {DmaChannel::gpu, 0xfffff7ff, chcrBlocksToRam},
+        {DmaChannel::spu, 0xfff7ffff, chcrBlocksToRam},
+        {DmaChannel::orderingTable, 0xf7ffffff, 0x11000002},
+    };
+    DICR() = 0x00ff0000;
+    for (const auto& [channel, othersEnabled, chcr] : cases) {
+        I_STAT() = 0;
+        psxMemWrite32(io::dmaControl, othersEnabled);
+        start(channel, 0x80100000, 1, chcr);
+        psxMemWrite32(io::dmaControl, ~othersEnabled);
+        start(channel, 0x80100000, 1, 0x11000002);
+        EXPECT_EQ(CHCR(channel), chcr) << std::hex << chcr;
+        EXPECT_EQ(psxMemRead32(0x80100000), 0u);
+        EXPECT_EQ(I_STAT(), 0u);
+        EXPECT_EQ(DICR(), 0x00ff0000u);
+    }
+    EXPECT_TRUE(cleared.empty());
 
     psxMemWrite8(io::chcr(DmaChannel::orderingTable) + 3, 0);
     start(DmaChannel::orderingTable, 0x80100000, 1, 0x11000002);
     EXPECT_EQ(psxMemRead32(0x80100000), 0xffffffu);
-    EXPECT_EQ(I_STAT() & irqBit(Irq::dma), 0u);
+    EXPECT_EQ(I_STAT(), irqBit(Irq::dma));
 }
 
 TEST_F(Dma, WritingAFlagAcknowledgesIt) {

@@ -1,10 +1,15 @@
 #include "bus/accessors.h"
+#include "bus/io_map.h"
+#include "bus/root_counters.h"
 #include "cdrom/mdec.h"
+#include "common/config.h"
+#include "core/interrupts.h"
 #include "core/io_page.h"
 #include "gpu/gpu.h"
 #include "pad/serial_port.h"
 #include "support/machine_test.h"
 
+#include <algorithm>
 #include <array>
 
 using IoMap = MachineTest;
@@ -112,4 +117,35 @@ TEST_F(IoMap, DevicePortsAnswerAtTheirOwnWidthAndThePageAtOthers) {
     psxMemWrite32(0x1f801da4, 0x00070000);
     EXPECT_EQ(psxMemRead16(spuTransferAddress), 0x1234u);
     EXPECT_EQ(psxMemRead32(0x1f801da4), 0x00070000u);
+}
+
+TEST_F(IoMap, AResetClearsThePageAndHoldsTheForcedInterruptsOn) {
+    const struct {
+        int sioIrqAlways, spuIrqAlways;
+        u32 held;
+    } cases[] = {{0, 0, 0}, {1, 0, 0x80}, {0, 1, 0x200}, {1, 1, 0x280}};
+    for (const auto& [sio, spu, held] : cases) {
+        std::fill_n(psxH, pageSize, u8{0x5a});
+        psxMemWrite16(io::counterMode(1), 8);
+        psxMemWrite16(io::counterTarget(1), 5);
+        psxMemWrite8(io::cdrom, 1);
+        psxMemWrite32(io::mdecData, 0x1234);
+        Config.sioIrqAlways = sio;
+        Config.spuIrqAlways = spu;
+
+        psxHwReset();
+        EXPECT_EQ(std::exchange(I_STAT(), 0), held) << held;
+        EXPECT_TRUE(std::all_of(psxH, psxH + pageSize, [](u8 byte) { return byte == 0; }));
+        EXPECT_EQ(psxCounters.target[1], 0xffffu);
+        EXPECT_EQ(psxCounters.hsyncCountdown, 33868800 / 15734);
+        EXPECT_EQ(psxMemRead32(io::mdecData), 0u);
+        EXPECT_EQ(psxMemRead8(io::cdrom), 0x18u);
+
+        // An acknowledge holds them on too, where the mask lets them through.
+        I_MASK() = 0x2ff;
+        psxMemWrite32(io::interruptStatus, 0xffffffff);
+        EXPECT_EQ(I_STAT(), held);
+        psxMemWrite16(io::interruptStatus, 0xff7f);
+        EXPECT_EQ(I_STAT(), held & 0x200);
+    }
 }
