@@ -55,10 +55,12 @@ TEST_F(Dma, AGuestClearsAnOrderingTableAndSeesTheInterrupt) {
 }
 
 TEST_F(Dma, AnOrderingTableStopsAtTheStartOfItsRegion) {
-    for (const u32 base : {0x80200000u, 0x1f000000u}) {
-        start(DmaChannel::orderingTable, base + 8, 0xffffffff, 0x11000002);
-        EXPECT_EQ(psxMemRead32(base), 0xffffffu);
-        EXPECT_EQ(psxMemRead32(base + 8), (base + 4) & 0xffffff);
+    for (const u32 top : {0x80200008u, 0x1f00000cu}) {
+        const u32 base = top & ~0xffffu;
+        start(DmaChannel::orderingTable, top, 0xffffffff, 0x11000002);
+        EXPECT_EQ(psxMemRead32(base), 0xffffffu) << std::hex << top;
+        EXPECT_EQ(psxMemRead32(base + 4), base & 0xffffff) << std::hex << top;
+        EXPECT_EQ(psxMemRead32(top), (top - 4) & 0xffffff) << std::hex << top;
     }
     start(DmaChannel::orderingTable, 0x80100000, 0, 0x11000002);
     EXPECT_EQ(psxMemRead32(0x80100000), 0u);

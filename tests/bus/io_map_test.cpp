@@ -6,6 +6,7 @@
 #include "core/interrupts.h"
 #include "core/io_page.h"
 #include "gpu/gpu.h"
+#include "pad/memory_card.h"
 #include "pad/serial_port.h"
 #include "support/machine_test.h"
 
@@ -80,6 +81,20 @@ TEST_F(IoMap, TheSerialDataPortSendsAndTakesBytesLowFirst) {
     EXPECT_EQ(psxMemRead8(io::sioData), 0xefu);
     psxMemWrite8(io::sioData, 0);
     EXPECT_EQ(psxMemRead16(io::sioData), 0x7fu);
+
+    // A card that is being written takes every byte as data, so each word gives it four.
+    for (const u32 byte : {0x81u, u32{'W'}, 0u, 0u, 0u, 1u}) {
+        psxMemWrite8(io::sioData, byte);
+        psxMemRead8(io::sioData);
+    }
+    // The sector's 128 bytes, then the checksum and three more.
+    for (u32 word = 1; word <= 33; ++word)
+        psxMemWrite32(io::sioData, 0xa5a5a500 | word);
+    psxMemRead8(io::sioData);
+    std::array<u8, 128> sector = {};
+    for (u32 word = 0; word < 32; ++word)
+        sector[4 * word] = static_cast<u8>(word + 1);
+    EXPECT_TRUE(std::ranges::equal(memoryCards[0].sector(1), sector));
 }
 
 // Each device port answers only at its own width; other widths see the page beneath it.
