@@ -93,8 +93,15 @@ TEST_F(Accessors, BulkAccessEndsWithItsRegion) {
         u32 address;
         std::size_t readable, writable;
     } cases[] = {
-        {0x80000000, 0x200000, 0x200000}, {0xa03ffff0, 16, 16},     {0x1f00fff0, 16, 16},
-        {0x1f800000, 0x10000, 0x10000},   {0xbfc6fff0, 0x10010, 0}, {0x4000fff0, 16, 0},
+        {0x80000000, 0x200000, 0x200000},
+        {0xa03ffff0, 16, 16},
+        {0x1f00fff0, 16, 16},
+        {0x1f800000, 0x10000, 0x10000},
+        {0xbfc6fff0, 0x10010, 0},
+        {0x4000fff0, 16, 0},
+        {0xbfc8fff0, 16, 0},
+        {0x9f80fff0, 16, 0},
+        {0xbf800000, 0x10000, 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(guestReadable(c.address).size(), c.readable) << std::hex << c.address;

@@ -8,11 +8,16 @@
 #include "spu/spu.h"
 #include "support/machine_test.h"
 
+#include <array>
 #include <random>
 
 namespace {
 
 using Scheduler = MachineTest;
+
+// As the program starts, before any test has set the clock.
+const std::array clocksAtStart = {PsxClockMult, PsxClock, PsxPALClock, PsxNTSCClock, PsxCDClock};
+const float cycleMultAtStart = PsxCycleMult;
 
 void pass(u32 cycles) {
     psxRegs->cycle += cycles;
@@ -73,6 +78,11 @@ struct PlainModel {
 };
 
 } // namespace
+
+TEST(Clocks, StartAtTheConsolesRate) {
+    EXPECT_EQ(clocksAtStart, (std::array<u32, 5>{100, 33868800, 677376, 564480, 451584}));
+    EXPECT_EQ(cycleMultAtStart, 2.0f);
+}
 
 TEST_F(Scheduler, AFrameEndsOnTimeAndDropsTheExcess) {
     const struct {
