@@ -122,6 +122,25 @@ TEST_F(Scheduler, AnEventFiresOnTimeAcrossTheWrapOfTheCycleCounter) {
     EXPECT_TRUE(isScheduled(eventSio));
 }
 
+// Each event's flag bit and its (start, delay) pair, as a state file holds them.
+TEST_F(Scheduler, EachEventIsTimedFromItsOwnSlots) {
+    const struct {
+        u32 flag, slot;
+    } events[] = {{1u << 2, 2}, {1u << 18, 18}, {1u << 7, 7}, {1u << 24, 27}, {1u << 25, 29}};
+    for (const auto& [flag, slot] : events) {
+        psxRegs->cycle = 5000;
+        psxRegs->eventFlags = flag;
+        psxRegs->eventTiming[slot] = 4990;
+        psxRegs->eventTiming[slot + 1] = 100;
+        // As the loading of a state file does.
+        endQuietStretch();
+        pass(89);
+        EXPECT_EQ(psxRegs->eventFlags, flag) << slot;
+        pass(1);
+        EXPECT_EQ(psxRegs->eventFlags & ~eventIrqCheck, 0u) << slot;
+    }
+}
+
 TEST_F(Scheduler, ACardCommandInterruptsAtEveryCall) {
     mcdst = 1;
     scheduleEvent(eventSio, 1000);
