@@ -134,6 +134,17 @@ TEST_F(IoMap, DevicePortsAnswerAtTheirOwnWidthAndThePageAtOthers) {
     // Status port: the index, and the two bits that always read as set.
     EXPECT_EQ(psxMemRead8(0x1f801800), 0x18u);
 
+    // The SPU's range from its first halfword to its last.
+    for (const auto& [address, spu] : {std::pair{0x1f801c00u, true},
+                                       {0x1f801dfeu, true},
+                                       {0x1f801bfeu, false},
+                                       {0x1f801e00u, false}}) {
+        ioRegister<u16>(address) = 0xa5c3;
+        psxMemWrite16(address, 0x0ff0);
+        EXPECT_EQ(ioRegister<u16>(address), spu ? 0xa5c3u : 0x0ff0u) << std::hex << address;
+        EXPECT_EQ(psxMemRead16(address), 0x0ff0u) << std::hex << address;
+    }
+
     // A word store to the SPU's range is plain memory, and the SPU does not see it.
     psxMemWrite32(0x1f801da4, 0x00070000);
     EXPECT_EQ(psxMemRead16(spuTransferAddress), 0x1234u);
