@@ -1,6 +1,8 @@
 #include "bus/accessors.h"
+#include "common/config.h"
 #include "core/translation_slots.h"
 #include "machine/machine.h"
+#include "platform/messages.h"
 #include "support/machine_test.h"
 
 #include <algorithm>
@@ -69,6 +71,11 @@ TEST_F(Accessors, IsolatedRamLosesTranslationsButKeepsItsContents) {
         EXPECT_EQ(*translationSlot(0x80010000), 0u);
         EXPECT_EQ(psxMemRead32(0x80010000), 7u) << std::hex << isolate;
         EXPECT_EQ(psxMemRead32(0x1f800000), 9u);
+        // The ROM's translations go the same way.
+        psxMemWrite32(0xbfc70104, 9);
+        EXPECT_EQ(recROM[0x70104 / 4], 0u);
+        EXPECT_EQ(std::ranges::count(recROM, 0), 1);
+        recROM.fill(1);
 
         psxMemWrite32(0xfffe0130, 0x1e988);
         psxMemWrite32(0x80010000, 10);
@@ -86,6 +93,23 @@ TEST_F(Accessors, IsolationDoesNotOutliveAGame) {
     EXPECT_TRUE(mem_writeok);
     psxMemWrite32(0x80010000, 1);
     EXPECT_EQ(psxMemRead32(0x80010000), 1u);
+}
+
+TEST_F(Accessors, WithoutABiosImageTheRomIsClearedAndTheHighLevelBiosTakesOver) {
+    const u8 image[] = {1, 2, 3, 4, 5, 6, 7, 8};
+    for (const bool present : {false, true}) {
+        if (present)
+            writeFile(folder / "scph1001.bin", image);
+        std::fill_n(psxR, romSize, u8{0xee});
+        Config.hleBios = 0;
+        const u32 start = scripted.now;
+        psxMemReset();
+        EXPECT_EQ(Config.hleBios, present ? 0 : 1);
+        EXPECT_EQ(scripted.now - start, present ? 0u : 2000u);
+        EXPECT_TRUE(std::equal(image, image + 8, psxR) == present);
+        EXPECT_EQ(std::count(psxR, psxR + romSize, 0), present ? romSize - 8 : romSize);
+    }
+    EXPECT_EQ(__sysmsg, "BIOS NOT FOUND: " + folder.path() + "/scph1001.bin");
 }
 
 TEST_F(Accessors, BulkAccessEndsWithItsRegion) {
