@@ -69,19 +69,19 @@ TEST_F(Dma, AnOrderingTableStopsAtTheStartOfItsRegion) {
 
 TEST_F(Dma, GpuBlocksMoveBothWaysAndEndWithRam) {
     place(0x801ffff4, {1, 2, 3});
-    start(DmaChannel::gpu, 0x801ffff6, 0x00020001, chcrBlocksFromRam);
+    start(DmaChannel::gpu, 0x801ffff6, 0x00020001, 0x01000201);
     EXPECT_EQ(sentToGpu, (std::vector<u32>{1, 2}));
-    start(DmaChannel::gpu, 0x801ffff4, 0xffffffff, chcrBlocksFromRam);
+    start(DmaChannel::gpu, 0x801ffff4, 0xffffffff, 0x01000201);
     EXPECT_EQ(sentToGpu, (std::vector<u32>{1, 2, 3}));
     EXPECT_TRUE(cleared.empty());
 
-    start(DmaChannel::gpu, 0x801ffff8, 0x00100010, chcrBlocksToRam);
+    start(DmaChannel::gpu, 0x801ffff8, 0x00100010, 0x01000200);
     EXPECT_EQ(psxMemRead32(0x801ffffc), 7u);
     EXPECT_EQ(cleared, (std::vector<Range>{{0x801ffff8, 2}}));
     EXPECT_EQ(CHCR(DmaChannel::gpu), 0u);
 
     // The GPU walks a list from RAM's first byte, whichever window the address is in.
-    start(DmaChannel::gpu, 0xa0312344, 0, chcrLinkedList);
+    start(DmaChannel::gpu, 0xa0312344, 0, 0x01000401);
     EXPECT_EQ(chained, std::pair(reinterpret_cast<const u32*>(psxM), 0x112344u));
     EXPECT_EQ(CHCR(DmaChannel::gpu), 0u);
 }
@@ -89,9 +89,9 @@ TEST_F(Dma, GpuBlocksMoveBothWaysAndEndWithRam) {
 TEST_F(Dma, SoundRamTakesAndReturnsBlocks) {
     place(0x80100000, {0x11112222, 0x33334444, 0x55556666});
     psxMemWrite16(0x1f801da6, 0x200);
-    start(DmaChannel::spu, 0x80100000, 0x00010003, chcrBlocksFromRam);
+    start(DmaChannel::spu, 0x80100000, 0x00010003, 0x01000201);
     psxMemWrite16(0x1f801da6, 0x200);
-    start(DmaChannel::spu, 0x80110000, 0x00020001, chcrBlocksToRam);
+    start(DmaChannel::spu, 0x80110000, 0x00020001, 0x01000200);
     EXPECT_EQ(psxMemRead32(0x80110004), 0x33334444u);
     EXPECT_EQ(psxMemRead32(0x80110008), 0u);
     EXPECT_EQ(cleared, (std::vector<Range>{{0x80110000, 2}}));
@@ -99,8 +99,8 @@ TEST_F(Dma, SoundRamTakesAndReturnsBlocks) {
 
 TEST_F(Dma, TheRomAndUnmappedPagesAreNeverWrittenButTheChannelCompletes) {
     for (const u32 address : {0xbfc70010u, 0x40000010u}) {
-        for (const auto& [channel, chcr] : {std::pair{DmaChannel::gpu, chcrBlocksToRam},
-                                            {DmaChannel::spu, chcrBlocksToRam},
+        for (const auto& [channel, chcr] : {std::pair{DmaChannel::gpu, 0x01000200u},
+                                            {DmaChannel::spu, 0x01000200},
                                             {DmaChannel::orderingTable, 0x11000002}}) {
             start(channel, address, 0x00010004, chcr);
             EXPECT_EQ(psxMemRead32(address), 0u);
@@ -139,8 +139,8 @@ TEST_F(Dma, AChannelThatIsNotEnabledStaysBusyAndIgnoresWordStores) {
         DmaChannel channel;
         u32 othersEnabled, chcr;
     } cases[] = {
-        {DmaChannel::gpu, 0xfffff7ff, chcrBlocksToRam},
-        {DmaChannel::spu, 0xfff7ffff, chcrBlocksToRam},
+        {DmaChannel::gpu, 0xfffff7ff, 0x01000200},
+        {DmaChannel::spu, 0xfff7ffff, 0x01000200},
         {DmaChannel::orderingTable, 0xf7ffffff, 0x11000002},
     };
     DICR() = 0x00ff0000;
