@@ -11,8 +11,16 @@ using Accessors = MachineTest;
 
 TEST_F(Accessors, RamAppearsInEveryMirror) {
     psxMemWrite32(0x00001000, 0x12345678);
-    for (const u32 mirror : {0x00201000u, 0x00601000u, 0x80001000u, 0xa0001000u, 0x80601000u})
+    for (const u32 mirror : {0x00201000u, 0x00601000u, 0x80001000u, 0xa0001000u, 0x80601000u}) {
         EXPECT_EQ(psxMemRead32(mirror), 0x12345678u) << std::hex << mirror;
+        EXPECT_TRUE(isRamAddress(mirror)) << std::hex << mirror;
+    }
+    // Each window ends after its fourth copy.
+    for (const u32 window : {0x00000000u, 0x80000000u, 0xa0000000u}) {
+        EXPECT_TRUE(isRamAddress(window + 0x7fffff)) << std::hex << window;
+        EXPECT_FALSE(isRamAddress(window + 0x800000)) << std::hex << window;
+        EXPECT_FALSE(isRamAddress(window - 1)) << std::hex << window;
+    }
 }
 
 TEST_F(Accessors, OnlyWritableMemoryKeepsAStore) {
