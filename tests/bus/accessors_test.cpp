@@ -115,7 +115,8 @@ TEST_F(Accessors, WithoutABiosImageTheRomIsClearedAndTheHighLevelBiosTakesOver) 
         EXPECT_EQ(Config.hleBios, present ? 0 : 1);
         EXPECT_EQ(scripted.now - start, present ? 0u : 2000u);
         EXPECT_TRUE(std::equal(image, image + 8, psxR) == present);
-        EXPECT_EQ(std::count(psxR, psxR + romSize, 0), present ? romSize - 8 : romSize);
+        EXPECT_EQ(static_cast<u32>(std::count(psxR, psxR + romSize, 0)),
+                  present ? romSize - 8 : romSize);
     }
     EXPECT_EQ(__sysmsg, "BIOS NOT FOUND: " + folder.path() + "/scph1001.bin");
 }
