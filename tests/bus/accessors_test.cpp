@@ -1,6 +1,8 @@
 #include "bus/accessors.h"
+#include "common/config.h"
 #include "core/translation_slots.h"
 #include "machine/machine.h"
+#include "platform/messages.h"
 #include "support/machine_test.h"
 
 #include <algorithm>
@@ -9,8 +11,16 @@ using Accessors = MachineTest;
 
 TEST_F(Accessors, RamAppearsInEveryMirror) {
     psxMemWrite32(0x00001000, 0x12345678);
-    for (const u32 mirror : {0x00201000u, 0x00601000u, 0x80001000u, 0xa0001000u, 0x80601000u})
+    for (const u32 mirror : {0x00201000u, 0x00601000u, 0x80001000u, 0xa0001000u, 0x80601000u}) {
         EXPECT_EQ(psxMemRead32(mirror), 0x12345678u) << std::hex << mirror;
+        EXPECT_TRUE(isRamAddress(mirror)) << std::hex << mirror;
+    }
+    // Each window ends after its fourth copy.
+    for (const u32 window : {0x00000000u, 0x80000000u, 0xa0000000u}) {
+        EXPECT_TRUE(isRamAddress(window + 0x7fffff)) << std::hex << window;
+        EXPECT_FALSE(isRamAddress(window + 0x800000)) << std::hex << window;
+        EXPECT_FALSE(isRamAddress(window - 1)) << std::hex << window;
+    }
 }
 
 TEST_F(Accessors, OnlyWritableMemoryKeepsAStore) {
@@ -54,22 +64,34 @@ TEST_F(Accessors, AStoreDropsTheTranslationOfItsWordAlone) {
 
 TEST_F(Accessors, IsolatedRamLosesTranslationsButKeepsItsContents) {
     mapTranslationSlots();
-    psxMemWrite32(0x80010000, 7);
-    recRAM.fill(1);
+    for (const u32 isolate : {0x800u, 0x804u}) {
+        psxMemWrite32(0x80010000, 7);
+        recRAM.fill(1);
+        recROM.fill(1);
 
-    psxMemWrite32(0xfffe0130, 0x804);
-    psxMemWrite32(0xfffe0130, 0x1234);
-    psxMemWrite16(0x80010000, 8);
-    EXPECT_EQ(*translationSlot(0x80010000), 1u);
-    psxMemWrite32(0x80010000, 9);
-    psxMemWrite32(0x1f800000, 9);
-    EXPECT_EQ(*translationSlot(0x80010000), 0u);
-    EXPECT_EQ(psxMemRead32(0x80010000), 7u);
-    EXPECT_EQ(psxMemRead32(0x1f800000), 9u);
+        psxMemWrite32(0xfffe0130, isolate);
+        psxMemWrite32(0xfffe0130, 0x1234);
+        psxMemWrite16(0x80010000, 8);
+        psxMemWrite8(0x80010000, 8);
+        EXPECT_EQ(*translationSlot(0x80010000), 1u);
+        psxMemWrite32(0x80010000, 9);
+        psxMemWrite32(0x1f800000, 9);
+        EXPECT_EQ(*translationSlot(0x80010000), 0u);
+        EXPECT_EQ(psxMemRead32(0x80010000), 7u) << std::hex << isolate;
+        EXPECT_EQ(psxMemRead32(0x1f800000), 9u);
+        // The ROM's translations go the same way.
+        psxMemWrite32(0xbfc70104, 9);
+        EXPECT_EQ(recROM[0x70104 / 4], 0u);
+        EXPECT_EQ(std::ranges::count(recROM, 0), 1);
+        recROM.fill(1);
 
-    psxMemWrite32(0xfffe0130, 0x1e988);
-    psxMemWrite32(0x80010000, 10);
-    EXPECT_EQ(psxMemRead32(0x80010000), 10u);
+        psxMemWrite32(0xfffe0130, 0x1e988);
+        psxMemWrite32(0x80010000, 10);
+        EXPECT_EQ(psxMemRead32(0x80010000), 10u);
+        // With RAM writable, a store to the ROM is dropped and so is nothing else.
+        psxMemWrite32(0xbfc00100, 10);
+        EXPECT_EQ(std::ranges::count(recROM, 0), 0);
+    }
 }
 
 TEST_F(Accessors, IsolationDoesNotOutliveAGame) {
@@ -81,13 +103,38 @@ TEST_F(Accessors, IsolationDoesNotOutliveAGame) {
     EXPECT_EQ(psxMemRead32(0x80010000), 1u);
 }
 
+TEST_F(Accessors, WithoutABiosImageTheRomIsClearedAndTheHighLevelBiosTakesOver) {
+    const u8 image[] = {1, 2, 3, 4, 5, 6, 7, 8};
+    for (const bool present : {false, true}) {
+        if (present)
+            writeFile(folder / "scph1001.bin", image);
+        std::fill_n(psxR, romSize, u8{0xee});
+        Config.hleBios = 0;
+        const u32 start = scripted.now;
+        psxMemReset();
+        EXPECT_EQ(Config.hleBios, present ? 0 : 1);
+        EXPECT_EQ(scripted.now - start, present ? 0u : 2000u);
+        EXPECT_TRUE(std::equal(image, image + 8, psxR) == present);
+        EXPECT_EQ(static_cast<u32>(std::count(psxR, psxR + romSize, 0)),
+                  present ? romSize - 8 : romSize);
+    }
+    EXPECT_EQ(__sysmsg, "BIOS NOT FOUND: " + folder.path() + "/scph1001.bin");
+}
+
 TEST_F(Accessors, BulkAccessEndsWithItsRegion) {
     const struct {
         u32 address;
         std::size_t readable, writable;
     } cases[] = {
-        {0x80000000, 0x200000, 0x200000}, {0xa03ffff0, 16, 16},     {0x1f00fff0, 16, 16},
-        {0x1f800000, 0x10000, 0x10000},   {0xbfc6fff0, 0x10010, 0}, {0x4000fff0, 16, 0},
+        {0x80000000, 0x200000, 0x200000},
+        {0xa03ffff0, 16, 16},
+        {0x1f00fff0, 16, 16},
+        {0x1f800000, 0x10000, 0x10000},
+        {0xbfc6fff0, 0x10010, 0},
+        {0x4000fff0, 16, 0},
+        {0xbfc8fff0, 16, 0},
+        {0x9f80fff0, 16, 0},
+        {0xbf800000, 0x10000, 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(guestReadable(c.address).size(), c.readable) << std::hex << c.address;

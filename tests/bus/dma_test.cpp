@@ -13,6 +13,7 @@ namespace {
 using Range = std::pair<u32, u32>;
 std::vector<Range> cleared;
 std::vector<u32> sentToGpu;
+std::pair<const u32*, u32> chained;
 
 class Dma : public MachineTest {
 protected:
@@ -26,6 +27,7 @@ protected:
             sentToGpu.assign(source, source + words);
         };
         GPU_readDataMem = [](u32* destination, s32 words) { std::fill_n(destination, words, 7); };
+        GPU_dmaChain = [](const u32* ram, u32 address) { chained = {ram, address}; };
         psxMemWrite32(io::dmaControl, 0x08888888);
     }
 
@@ -53,10 +55,12 @@ TEST_F(Dma, AGuestClearsAnOrderingTableAndSeesTheInterrupt) {
 }
 
 TEST_F(Dma, AnOrderingTableStopsAtTheStartOfItsRegion) {
-    for (const u32 base : {0x80200000u, 0x1f000000u}) {
-        start(DmaChannel::orderingTable, base + 8, 0xffffffff, 0x11000002);
-        EXPECT_EQ(psxMemRead32(base), 0xffffffu);
-        EXPECT_EQ(psxMemRead32(base + 8), (base + 4) & 0xffffff);
+    for (const u32 top : {0x80200008u, 0x1f00000cu}) {
+        const u32 base = top & ~0xffffu;
+        start(DmaChannel::orderingTable, top, 0xffffffff, 0x11000002);
+        EXPECT_EQ(psxMemRead32(base), 0xffffffu) << std::hex << top;
+        EXPECT_EQ(psxMemRead32(base + 4), base & 0xffffff) << std::hex << top;
+        EXPECT_EQ(psxMemRead32(top), (top - 4) & 0xffffff) << std::hex << top;
     }
     start(DmaChannel::orderingTable, 0x80100000, 0, 0x11000002);
     EXPECT_EQ(psxMemRead32(0x80100000), 0u);
@@ -65,24 +69,29 @@ TEST_F(Dma, AnOrderingTableStopsAtTheStartOfItsRegion) {
 
 TEST_F(Dma, GpuBlocksMoveBothWaysAndEndWithRam) {
     place(0x801ffff4, {1, 2, 3});
-    start(DmaChannel::gpu, 0x801ffff6, 0x00020001, chcrBlocksFromRam);
+    start(DmaChannel::gpu, 0x801ffff6, 0x00020001, 0x01000201);
     EXPECT_EQ(sentToGpu, (std::vector<u32>{1, 2}));
-    start(DmaChannel::gpu, 0x801ffff4, 0xffffffff, chcrBlocksFromRam);
+    start(DmaChannel::gpu, 0x801ffff4, 0xffffffff, 0x01000201);
     EXPECT_EQ(sentToGpu, (std::vector<u32>{1, 2, 3}));
     EXPECT_TRUE(cleared.empty());
 
-    start(DmaChannel::gpu, 0x801ffff8, 0x00100010, chcrBlocksToRam);
+    start(DmaChannel::gpu, 0x801ffff8, 0x00100010, 0x01000200);
     EXPECT_EQ(psxMemRead32(0x801ffffc), 7u);
     EXPECT_EQ(cleared, (std::vector<Range>{{0x801ffff8, 2}}));
+    EXPECT_EQ(CHCR(DmaChannel::gpu), 0u);
+
+    // The GPU walks a list from RAM's first byte, whichever window the address is in.
+    start(DmaChannel::gpu, 0xa0312344, 0, 0x01000401);
+    EXPECT_EQ(chained, std::pair(reinterpret_cast<const u32*>(psxM), 0x112344u));
     EXPECT_EQ(CHCR(DmaChannel::gpu), 0u);
 }
 
 TEST_F(Dma, SoundRamTakesAndReturnsBlocks) {
     place(0x80100000, {0x11112222, 0x33334444, 0x55556666});
     psxMemWrite16(0x1f801da6, 0x200);
-    start(DmaChannel::spu, 0x80100000, 0x00010003, chcrBlocksFromRam);
+    start(DmaChannel::spu, 0x80100000, 0x00010003, 0x01000201);
     psxMemWrite16(0x1f801da6, 0x200);
-    start(DmaChannel::spu, 0x80110000, 0x00020001, chcrBlocksToRam);
+    start(DmaChannel::spu, 0x80110000, 0x00020001, 0x01000200);
     EXPECT_EQ(psxMemRead32(0x80110004), 0x33334444u);
     EXPECT_EQ(psxMemRead32(0x80110008), 0u);
     EXPECT_EQ(cleared, (std::vector<Range>{{0x80110000, 2}}));
@@ -90,8 +99,8 @@ TEST_F(Dma, SoundRamTakesAndReturnsBlocks) {
 
 TEST_F(Dma, TheRomAndUnmappedPagesAreNeverWrittenButTheChannelCompletes) {
     for (const u32 address : {0xbfc70010u, 0x40000010u}) {
-        for (const auto& [channel, chcr] : {std::pair{DmaChannel::gpu, chcrBlocksToRam},
-                                            {DmaChannel::spu, chcrBlocksToRam},
+        for (const auto& [channel, chcr] : {std::pair{DmaChannel::gpu, 0x01000200u},
+                                            {DmaChannel::spu, 0x01000200},
                                             {DmaChannel::orderingTable, 0x11000002}}) {
             start(channel, address, 0x00010004, chcr);
             EXPECT_EQ(psxMemRead32(address), 0u);
@@ -125,16 +134,33 @@ TEST_F(Dma, AnUnknownControlWordMovesNothingButCompletes) {
 }
 
 TEST_F(Dma, AChannelThatIsNotEnabledStaysBusyAndIgnoresWordStores) {
-    psxMemWrite32(io::dmaControl, 0);
-    start(DmaChannel::orderingTable, 0x80100000, 1, 0x11000002);
-    psxMemWrite32(io::dmaControl, 0x08000000);
-    start(DmaChannel::orderingTable, 0x80100000, 1, 0x11000002);
-    EXPECT_EQ(psxMemRead32(0x80100000), 0u);
+    // Each channel's own enable bit of DPCR, and no other, lets it start.
+    const struct {
+        DmaChannel channel;
+        u32 othersEnabled, chcr;
+    } cases[] = {
+        {DmaChannel::gpu, 0xfffff7ff, 0x01000200},
+        {DmaChannel::spu, 0xfff7ffff, 0x01000200},
+        {DmaChannel::orderingTable, 0xf7ffffff, 0x11000002},
+    };
+    DICR() = 0x00ff0000;
+    for (const auto& [channel, othersEnabled, chcr] : cases) {
+        I_STAT() = 0;
+        psxMemWrite32(io::dmaControl, othersEnabled);
+        start(channel, 0x80100000, 1, chcr);
+        psxMemWrite32(io::dmaControl, ~othersEnabled);
+        start(channel, 0x80100000, 1, 0x11000002);
+        EXPECT_EQ(CHCR(channel), chcr) << std::hex << chcr;
+        EXPECT_EQ(psxMemRead32(0x80100000), 0u);
+        EXPECT_EQ(I_STAT(), 0u);
+        EXPECT_EQ(DICR(), 0x00ff0000u);
+    }
+    EXPECT_TRUE(cleared.empty());
 
     psxMemWrite8(io::chcr(DmaChannel::orderingTable) + 3, 0);
     start(DmaChannel::orderingTable, 0x80100000, 1, 0x11000002);
     EXPECT_EQ(psxMemRead32(0x80100000), 0xffffffu);
-    EXPECT_EQ(I_STAT() & irqBit(Irq::dma), 0u);
+    EXPECT_EQ(I_STAT(), irqBit(Irq::dma));
 }
 
 TEST_F(Dma, WritingAFlagAcknowledgesIt) {

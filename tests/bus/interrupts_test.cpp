@@ -133,3 +133,18 @@ TEST_P(Interrupts, AGuestCountsTimerInterruptsForOneFrame) {
     EXPECT_EQ(gpr(s1), 564480u / 50000);
     EXPECT_EQ(gpr(s2), 1u);
 }
+
+TEST_P(Interrupts, ADmaCompletionIsTakenAtTheNextBranch) {
+    // The handler counts the interrupts in s1.
+    place(0x80, {sw(zero, 0x1070, s0), addiu(s1, s1, 1), mfc0(k0, cop0::epc), nop, jr(k0), rfe});
+    ASSERT_TRUE(run({lui(s0, 0x1f80), li(t0, 1 << 3), sw(t0, 0x1074, s0), li(t0, 0x401),
+                     mtc0(t0, cop0::status), li(t0, 0x08000000), sw(t0, 0x10f0, s0),
+                     li(t0, 1 << 22), sw(t0, 0x10f4, s0),
+                     // The mask's own request is used up here.
+                     beq(zero, zero, 0), nop, //
+                     li(t0, 0x80100010), sw(t0, 0x10e0, s0), li(t0, 4), sw(t0, 0x10e4, s0),
+                     li(t0, 0x11000002), sw(t0, 0x10e8, s0), //
+                     beq(zero, zero, 0), nop, addu(s2, s1, zero)}));
+    EXPECT_EQ(gpr(s2), 1u);
+    EXPECT_EQ(scripted.frames, 0u);
+}

@@ -8,11 +8,16 @@
 #include "spu/spu.h"
 #include "support/machine_test.h"
 
+#include <array>
 #include <random>
 
 namespace {
 
 using Scheduler = MachineTest;
+
+// As the program starts, before any test has set the clock.
+const std::array clocksAtStart = {PsxClockMult, PsxClock, PsxPALClock, PsxNTSCClock, PsxCDClock};
+const float cycleMultAtStart = PsxCycleMult;
 
 void pass(u32 cycles) {
     psxRegs->cycle += cycles;
@@ -74,6 +79,11 @@ struct PlainModel {
 
 } // namespace
 
+TEST(Clocks, StartAtTheConsolesRate) {
+    EXPECT_EQ(clocksAtStart, (std::array<u32, 5>{100, 33868800, 677376, 564480, 451584}));
+    EXPECT_EQ(cycleMultAtStart, 2.0f);
+}
+
 TEST_F(Scheduler, AFrameEndsOnTimeAndDropsTheExcess) {
     const struct {
         int pal;
@@ -110,6 +120,25 @@ TEST_F(Scheduler, AnEventFiresOnTimeAcrossTheWrapOfTheCycleCounter) {
     scheduleEvent(eventSio, 0);
     pass(100);
     EXPECT_TRUE(isScheduled(eventSio));
+}
+
+// Each event's flag bit and its (start, delay) pair, as a state file holds them.
+TEST_F(Scheduler, EachEventIsTimedFromItsOwnSlots) {
+    const struct {
+        u32 flag, slot;
+    } events[] = {{1u << 2, 2}, {1u << 18, 18}, {1u << 7, 7}, {1u << 24, 27}, {1u << 25, 29}};
+    for (const auto& [flag, slot] : events) {
+        psxRegs->cycle = 5000;
+        psxRegs->eventFlags = flag;
+        psxRegs->eventTiming[slot] = 4990;
+        psxRegs->eventTiming[slot + 1] = 100;
+        // As the loading of a state file does.
+        endQuietStretch();
+        pass(89);
+        EXPECT_EQ(psxRegs->eventFlags, flag) << slot;
+        pass(1);
+        EXPECT_EQ(psxRegs->eventFlags & ~eventIrqCheck, 0u) << slot;
+    }
 }
 
 TEST_F(Scheduler, ACardCommandInterruptsAtEveryCall) {
