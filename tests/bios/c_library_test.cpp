@@ -64,9 +64,20 @@ TEST_P(CLibrary, NumberAndCharacterCalls) {
     const struct {
         u32 number, a0, v0;
     } cases[] = {
-        {0x0e, 0xfffffffb, 5}, {0x0e, 5, 5},     {0x0f, 0x80000000, 0x80000000},
-        {0x25, 'a', 'A'},      {0x25, '{', '{'}, {0x25, 0x161, 0x161},
-        {0x26, 'Z', 'z'},      {0x26, '@', '@'},
+        {0x0e, 0xfffffffb, 5},
+        {0x0e, 5, 5},
+        {0x0f, 0x80000000, 0x80000000},
+        // The letters' ends and the characters just outside them.
+        {0x25, 'a', 'A'},
+        {0x25, 'z', 'Z'},
+        {0x25, '`', '`'},
+        {0x25, '{', '{'},
+        {0x25, 0x161, 0x161},
+        {0x26, 'A', 'a'},
+        {0x26, 'Z', 'z'},
+        {0x26, '@', '@'},
+        {0x26, '[', '['},
+        {0x26, 0x141, 0x141},
     };
     for (const auto& c : cases)
         EXPECT_EQ(call({0xa0, c.number}, {c.a0}), c.v0) << std::hex << c.number << " " << c.a0;

@@ -3,6 +3,7 @@
 #include "bus/io_map.h"
 #include "bus/root_counters.h"
 #include "core/interrupts.h"
+#include "machine/machine.h"
 
 namespace {
 
@@ -103,6 +104,10 @@ TEST_P(Interrupts, CounterCallsSetTheRegisters) {
         {1, 0x1234, 0x1100, 0x58, 0x1234},
         {2, 100, 0x0001, 0x200, 0xffff},
         {0, 0x10000, 0x0111, 0x109, 0xffff},
+        // Bit 0 picks the other clock: 0x100 for counters 0 and 1, 0x200 for counter 2.
+        {1, 0x10005, 0x0001, 0x100, 0xffff},
+        {2, 0x20, 0x0110, 0x09, 0x20},
+        {1, 0x30, 0xeeee, 0x00, 0xffff},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(call(SetRCnt, {c.counter, c.target, c.flags}), untouched);
@@ -127,6 +132,43 @@ TEST_P(Interrupts, CounterCallsSetTheRegisters) {
         I_MASK() = 0;
         EXPECT_EQ(call(StartRCnt, {counter}), 1u);
         EXPECT_EQ(I_MASK(), bit) << counter;
+    }
+}
+
+TEST_P(Interrupts, RunTheHandlersOfThePendingSourcesInOrder) {
+    // Each handler appends its digit: 1-3 for counters 0-2, 4 for the vertical blank. Whether a
+    // handler runs does not depend on its event's mode, only on its status.
+    for (u32 source = 0; source < 4; ++source) {
+        const u32 code = handlerCode + 0x40 * source;
+        place(code, function({li(t2, count), lw(t3, 0, t2), nop, sll(t3, t3, 4),
+                              ori(t3, t3, source + 1), sw(t3, 0, t2)}));
+        const u32 handle =
+            enableEvent(counter0 + source, 2, source % 2 ? modePolled : modeHandler, code);
+        if (source == 1)
+            call({0xb0, 0x0d}, {handle}); // Disabled: its interrupt is acknowledged all the same.
+    }
+    call(sys::PAD_init, {0, otherCount});
+    // With a hook the kernel leaves pending what it has not acknowledged itself.
+    hook(callCode(sys::ReturnFromException));
+
+    const struct {
+        u32 pending, digits, after;
+    } cases[] = {
+        {0x01, 0x4, 0x01},   {0x10, 0x1, 0x00}, {0x20, 0x0, 0x00},  {0x40, 0x3, 0x00},
+        {0x71, 0x413, 0x01}, {0x04, 0x0, 0x04}, {0x54, 0x13, 0x04}, {0x0c, 0x0, 0x04},
+    };
+    for (const auto& c : cases) {
+        psxRegs->cp0[cop0::status] = 0x10900401;
+        I_MASK() = 0x75;
+        I_STAT() = c.pending;
+        place(count, 0u);
+        place(otherCount, 0u);
+        psxException(causeHardwareLine, 0);
+        EXPECT_EQ(word(count), c.digits) << std::hex << c.pending;
+        EXPECT_EQ(I_STAT(), c.after) << std::hex << c.pending;
+        // The word of PAD_init is filled at every interrupt, whatever its source.
+        EXPECT_EQ(word(otherCount), 0xffffffff) << std::hex << c.pending;
+        EXPECT_EQ(psxRegs->pc, otherCode);
     }
 }
 
@@ -168,6 +210,21 @@ TEST_P(Interrupts, LeaveThroughTheHookWhichReturnsFromThem) {
     call({0xb0, 0x18});
     runFrames(2);
     EXPECT_EQ(word(count), 3u);
+}
+
+TEST_P(Interrupts, AHookThatHasNotReturnedEndsWithTheGame) {
+    hook({j(otherCode), nop});
+    psxRegs->pc = programStart + 0x40;
+    psxRegs->cp0[cop0::status] = 0x10900401;
+    I_MASK() = I_STAT() = 1;
+    psxException(causeHardwareLine, 0);
+    ASSERT_EQ(psxRegs->pc, otherCode);
+
+    // The next game's system call leaves EPC and Cause as its own exception set them.
+    psxReset();
+    ASSERT_TRUE(run({ori(a0, zero, 0), syscall_, mfc0(s1, cop0::epc), mfc0(s2, cop0::cause), nop}));
+    EXPECT_EQ(gpr(s1), programStart + 4);
+    EXPECT_EQ(gpr(s2) & 0x8000007c, causeSyscall);
 }
 
 TEST_P(Interrupts, SurviveASystemCallInAHandler) {
@@ -255,9 +312,11 @@ TEST_P(Interrupts, FillThePadBuffersAsFarAsTheyGo) {
     runFrames(1);
     EXPECT_EQ(guestBytes(second + 31, 2), (Bytes{0xff, 0xee}));
 
+    // StopPAD forgets both buffers, but not the word of PAD_init.
     call({0xb0, 0x14});
     scripted.held = 0;
+    putBytes(otherBuffer, Bytes(0x80, 0xee));
     runFrames(1);
-    EXPECT_EQ(guestBytes(first, 4), (Bytes{0, 0x41, 0xef, 0x7f}));
+    EXPECT_EQ(guestBytes(otherBuffer, 0x80), Bytes(0x80, 0xee));
     EXPECT_EQ(word(padWord), 0xffffffff);
 }
