@@ -144,8 +144,12 @@ TEST_P(CLibrary, MallocHandsOutAlignedBlocksInsideTheHeap) {
     EXPECT_EQ(call(sys::malloc, {0}), 0u);
     EXPECT_EQ(guestBytes(0x80100200, 16), Bytes(16, 0xee));
 
-    call(sys::InitHeap, {0x801f0000, 0x20000});
-    EXPECT_EQ(word(0x801f0004), 0xfffcu);
+    // A heap that would reach the end of RAM stops a word short of it.
+    for (const auto& [size, kept] :
+         {std::pair{0xffffu, 0xffffu}, {0x10000, 0xfffc}, {0x20000, 0xfffc}}) {
+        call(sys::InitHeap, {0x801f0000, size});
+        EXPECT_EQ(word(0x801f0004), kept) << std::hex << size;
+    }
     EXPECT_EQ(call(sys::malloc, {0xfff0}), 0u);
 
     // The second header is made to lead back to the first.

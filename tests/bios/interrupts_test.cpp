@@ -172,9 +172,21 @@ TEST_P(Interrupts, RunTheHandlersOfThePendingSourcesInOrder) {
     }
 }
 
-TEST_P(Interrupts, WithNothingRegisteredResumeWithEveryRegister) {
+// An interrupt with nothing registered, a system call that asks for nothing, and any other
+// exception each go back with every register as it was.
+TEST_P(Interrupts, ExceptionsWithNothingToDoResumeWithEveryRegister) {
     constexpr u32 status = 0x10900401, resume = programStart + 8;
-    for (const u32 inDelaySlot : {0u, 1u}) {
+    constexpr u32 addressError = 4 << 2, breakpoint = 9 << 2;
+    const struct {
+        u32 cause, inDelaySlot, pc, pending;
+    } cases[] = {
+        {causeHardwareLine, 0, resume, 0},   {causeHardwareLine, 1, resume, 0},
+        {causeSyscall, 0, resume + 4, 0x71}, {causeSyscall, 1, resume, 0x71},
+        {addressError, 0, resume, 0x71},     {addressError, 1, resume, 0x71},
+        {breakpoint, 0, resume, 0x71},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.cause << " " << c.inDelaySlot);
         for (u32 r = 1; r < 32; ++r)
             gpr(r) = 0x01010101 * r;
         psxRegs->lo = 0x10;
@@ -184,12 +196,12 @@ TEST_P(Interrupts, WithNothingRegisteredResumeWithEveryRegister) {
         I_MASK() = I_STAT() = 0x71;
         const auto before = std::to_array(psxRegs->gpr);
 
-        psxException(causeHardwareLine, inDelaySlot);
+        psxException(c.cause, c.inDelaySlot);
         EXPECT_EQ(std::to_array(psxRegs->gpr), before);
         EXPECT_EQ((std::array{psxRegs->lo, psxRegs->hi, psxRegs->pc}),
-                  (std::array{0x10u, 0x20u, resume}));
+                  (std::array{0x10u, 0x20u, c.pc}));
         EXPECT_EQ(psxRegs->cp0[cop0::status], status);
-        EXPECT_EQ(I_STAT(), 0u);
+        EXPECT_EQ(I_STAT(), c.pending);
     }
 }
 
