@@ -31,3 +31,15 @@ TEST_F(Machine, TheRecompilerIsTheCoreWhereThereIsOne) {
     ASSERT_EQ(psxInit(), 0);
     EXPECT_EQ(psxCpu != interpreter, hostHasRecompiler);
 }
+
+TEST_F(Machine, AGameStartsWithoutTheExitThatTheLastOneAskedFor) {
+    requestCpuExit();
+    psxShutdown();
+    ASSERT_EQ(psxInit(), 0);
+    psxReset();
+    place(programStart, {mips::j(programStart), mips::nop});
+    psxRegs->pc = programStart;
+    const u32 frames = scripted.frames;
+    runFrames(1);
+    EXPECT_EQ(scripted.frames, frames + 1);
+}

@@ -106,9 +106,11 @@ TEST_F(StateFile, AForeignSpuPieceIsSteppedOverWithinReason) {
     storeUnaligned<u32>(&stream[stateLayout::counters], 0x1234);
     storeUnaligned<u32>(&stream[stateLayout::spuLength], 5);
     stream.insert(stream.begin() + stateLayout::spuLength + 4, 5, 0xff);
-    stream[20] = 1; // Only the header's text counts.
+    stream[20] = 1;                                          // Only the header's text counts.
+    storeUnaligned<u32>(&stream[stateLayout::registers], 5); // Register 0 reads 0 all the same.
     EXPECT_EQ(load(stream), 0);
     EXPECT_EQ(psxCounters.target[0], 0x1234u);
+    EXPECT_EQ(psxRegs->gpr[0], 0u);
 
     storeUnaligned<u32>(&stream[stateLayout::spuLength], 0xffffffff);
     EXPECT_EQ(load(stream), -1);
