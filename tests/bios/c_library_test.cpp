@@ -152,8 +152,10 @@ TEST_P(CLibrary, MallocHandsOutAlignedBlocksInsideTheHeap) {
     }
     EXPECT_EQ(call(sys::malloc, {0xfff0}), 0u);
 
-    // The second header is made to lead back to the first.
+    // The second header is made to lead back to the first, into itself, and to itself.
     EXPECT_EQ(call(sys::malloc, {16}), 0x801f0010u);
-    place(0x801f0028, 0x801f0000);
-    EXPECT_EQ(call(sys::malloc, {16}), 0u);
+    for (const u32 link : {0x801f0000, 0x801f0028, 0x801f0020}) {
+        place(0x801f0028, link);
+        ASSERT_EQ(call(sys::malloc, {16}), 0u) << std::hex << link;
+    }
 }

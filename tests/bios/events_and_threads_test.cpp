@@ -18,7 +18,8 @@ TEST_P(Events, HandlesFollowFromClassAndSpec) {
 TEST_P(Events, APolledOneRemembersOneDeliveryWhileItIsEnabled) {
     constexpr Call close{0xb0, 0x09}, wait{0xb0, 0x0a}, disable{0xb0, 0x0d}, takeBack{0xb0, 0x20};
     const std::vector<u32> event = {0xf3000005, 0x20};
-    const u32 handle = call(sys::OpenEvent, {event[0], event[1], modePolled, 0});
+    // Only the low 16 bits of a handle count.
+    const u32 handle = call(sys::OpenEvent, {event[0], event[1], modePolled, 0}) | 0xffff0000;
     const auto arrives = [&] {
         call(sys::DeliverEvent, event);
         call(sys::DeliverEvent, event);

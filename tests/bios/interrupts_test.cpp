@@ -18,7 +18,7 @@ constexpr u32 queueRecord = otherBuffer, jumpBuffer = otherBuffer + 0x100;
 const Code enterCritical = {ori(a0, zero, 1), syscall_};
 const Code exitCritical = {ori(a0, zero, 2), syscall_};
 const Code acknowledgeAll = {lui(t2, 0x1f80), sh(zero, 0x1070, t2)};
-const Code spoilRegisters = {li(s1, 0), li(sp, 0), mthi(zero), mtlo(zero)};
+const Code spoilRegisters = {li(at, 0), li(s1, 0), li(sp, 0), mthi(zero), mtlo(zero)};
 
 class Interrupts : public KernelTest {
 protected:
@@ -38,11 +38,11 @@ protected:
 
     // Runs a loop that must find its registers as it left them, until the count has got so far.
     static void runUntilCount(u32 wanted) {
-        ASSERT_TRUE(run({li(s1, 11), li(sp, 12), mthi(s1), mtlo(sp), li(s2, count), lw(s3, 0, s2),
-                         nop, sltiu(s3, s3, wanted), bne(s3, zero, -4), nop}));
+        ASSERT_TRUE(run({li(at, 10), li(s1, 11), li(sp, 12), mthi(s1), mtlo(sp), li(s2, count),
+                         lw(s3, 0, s2), nop, sltiu(s3, s3, wanted), bne(s3, zero, -4), nop}));
         EXPECT_EQ(word(count), wanted);
-        EXPECT_EQ((std::array{gpr(s1), gpr(sp), psxRegs->hi, psxRegs->lo}),
-                  (std::array{11u, 12u, 11u, 12u}));
+        EXPECT_EQ((std::array{gpr(at), gpr(s1), gpr(sp), psxRegs->hi, psxRegs->lo}),
+                  (std::array{10u, 11u, 12u, 11u, 12u}));
         EXPECT_EQ(psxRegs->cp0[cop0::status] & 0x401, 0x401u);
     }
 };

@@ -152,6 +152,7 @@ TEST_F(StateFile, AKernelRecordThatWouldNeedPuttingRightIsRefused) {
     constexpr std::size_t record = stateLayout::rom + 0x40000;
     constexpr std::size_t games = record + 4 + sizeof(InterruptedCode);
     constexpr std::size_t cardRecords = games + sizeof(GameRecords);
+    EXPECT_EQ(loadUnaligned<u32>(&stream[record]), 0x31454c48u); // "HLE1"
     const std::vector<std::pair<std::size_t, u32>> damages[] = {
         {{record, 0x32454c48}}, // "HLE2"
         {{games + offsetof(GameRecords, CurThread), 8}},
