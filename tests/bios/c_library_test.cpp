@@ -33,7 +33,8 @@ TEST_P(CLibrary, StringAndMemoryCalls) {
         {0x1f, "abab", "", 'z', 0, 0},             // strrchr
         {0x20, "abc\xe9", "\xe9z", q, 0, p + 3},   // strpbrk
         {0x20, "abc", "z", q, 0, 0},
-        {0x21, "abac", "ba", q, 0, 3},      // strspn
+        {0x21, "abac", "ba", q, 0, 3}, // strspn
+        {0x21, "\xff\xff\x01", "\xff", q, 0, 2},
         {0x22, "abac", "zc", q, 0, 3},      // strcspn
         {0x24, "aabac", "ac", q, 0, p + 3}, // strstr
         {0x24, "abc", "", q, 0, p},

@@ -43,3 +43,23 @@ TEST_F(Machine, AGameStartsWithoutTheExitThatTheLastOneAskedFor) {
     runFrames(1);
     EXPECT_EQ(scripted.frames, frames + 1);
 }
+
+using EachCoreMachine = EachCoreTest;
+RUN_ON_EACH_CORE(EachCoreMachine);
+
+TEST_P(EachCoreMachine, AResetDropsTheTranslationsOfTheGameBefore) {
+    using namespace mips;
+    for (const u32 value : {1u, 2u}) {
+        // Code arrives as a disc load brings it, past the CPU's stores.
+        const Code program = {ori(s1, zero, value), j(programStart + 12), nop, j(programStart + 12),
+                              nop};
+        std::memcpy(guestWritable(programStart).data(), program.data(), 4 * program.size());
+        psxRegs->pc = programStart;
+        while (psxRegs->pc != programStart + 12) {
+            requestCpuExit();
+            psxCpu->Execute();
+        }
+        EXPECT_EQ(gpr(s1), value);
+        psxReset();
+    }
+}
