@@ -2,6 +2,7 @@
 
 #include "bus/accessors.h"
 #include "common/config.h"
+#include "machine/state_file.h"
 #include "support/machine_test.h"
 
 #include <cstring>
@@ -47,19 +48,43 @@ TEST_F(Machine, AGameStartsWithoutTheExitThatTheLastOneAskedFor) {
 using EachCoreMachine = EachCoreTest;
 RUN_ON_EACH_CORE(EachCoreMachine);
 
-TEST_P(EachCoreMachine, AResetDropsTheTranslationsOfTheGameBefore) {
+namespace {
+
+constexpr u32 programEnd = TestMachine::programStart + 12;
+
+// Code that arrives as a disc load or a state file brings it, past the CPU's stores.
+void putWithoutStores(u32 value) {
     using namespace mips;
-    for (const u32 value : {1u, 2u}) {
-        // Code arrives as a disc load brings it, past the CPU's stores.
-        const Code program = {ori(s1, zero, value), j(programStart + 12), nop, j(programStart + 12),
-                              nop};
-        std::memcpy(guestWritable(programStart).data(), program.data(), 4 * program.size());
-        psxRegs->pc = programStart;
-        while (psxRegs->pc != programStart + 12) {
-            requestCpuExit();
-            psxCpu->Execute();
-        }
-        EXPECT_EQ(gpr(s1), value);
-        psxReset();
+    const Code program = {ori(s1, zero, value), j(programEnd), nop, j(programEnd), nop};
+    std::memcpy(guestWritable(TestMachine::programStart).data(), program.data(),
+                4 * program.size());
+}
+
+u32 runToTheEnd() {
+    psxRegs->pc = TestMachine::programStart;
+    while (psxRegs->pc != programEnd) {
+        requestCpuExit();
+        psxCpu->Execute();
     }
+    return gpr(mips::s1);
+}
+
+} // namespace
+
+TEST_P(EachCoreMachine, AResetDropsTheTranslationsOfTheGameBefore) {
+    putWithoutStores(1);
+    EXPECT_EQ(runToTheEnd(), 1u);
+    psxReset();
+    putWithoutStores(2);
+    EXPECT_EQ(runToTheEnd(), 2u);
+}
+
+TEST_P(EachCoreMachine, ALoadedStateDropsTheTranslationsOfTheCodeItReplaces) {
+    const std::string path = folder / "game.svs";
+    putWithoutStores(1);
+    ASSERT_EQ(SaveState(path.c_str()), 0);
+    putWithoutStores(2);
+    EXPECT_EQ(runToTheEnd(), 2u);
+    ASSERT_EQ(LoadState(path.c_str()), 0);
+    EXPECT_EQ(runToTheEnd(), 1u);
 }

@@ -119,6 +119,7 @@ TEST_F(StateFile, AForeignSpuPieceIsSteppedOverWithinReason) {
 TEST_F(StateFile, ADamagedFileIsRefused) {
     EXPECT_EQ(LoadState(path.c_str()), -1);
     EXPECT_EQ(VerifyState(path.c_str()), -1);
+    EXPECT_EQ(CheckState(path.c_str()), -1);
     psxMemWrite32(0x80100000, 0x11111111);
     ASSERT_EQ(SaveState(path.c_str()), 0);
     const Bytes file = readFile(path);
