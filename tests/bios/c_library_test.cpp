@@ -33,7 +33,8 @@ TEST_P(CLibrary, StringAndMemoryCalls) {
         {0x1f, "abab", "", 'z', 0, 0},             // strrchr
         {0x20, "abc\xe9", "\xe9z", q, 0, p + 3},   // strpbrk
         {0x20, "abc", "z", q, 0, 0},
-        {0x21, "abac", "ba", q, 0, 3},      // strspn
+        {0x21, "abac", "ba", q, 0, 3}, // strspn
+        {0x21, "\xff\xff\x01", "\xff", q, 0, 2},
         {0x22, "abac", "zc", q, 0, 3},      // strcspn
         {0x24, "aabac", "ac", q, 0, p + 3}, // strstr
         {0x24, "abc", "", q, 0, p},
@@ -64,9 +65,20 @@ TEST_P(CLibrary, NumberAndCharacterCalls) {
     const struct {
         u32 number, a0, v0;
     } cases[] = {
-        {0x0e, 0xfffffffb, 5}, {0x0e, 5, 5},     {0x0f, 0x80000000, 0x80000000},
-        {0x25, 'a', 'A'},      {0x25, '{', '{'}, {0x25, 0x161, 0x161},
-        {0x26, 'Z', 'z'},      {0x26, '@', '@'},
+        {0x0e, 0xfffffffb, 5},
+        {0x0e, 5, 5},
+        {0x0f, 0x80000000, 0x80000000},
+        // The letters' ends and the characters just outside them.
+        {0x25, 'a', 'A'},
+        {0x25, 'z', 'Z'},
+        {0x25, '`', '`'},
+        {0x25, '{', '{'},
+        {0x25, 0x161, 0x161},
+        {0x26, 'A', 'a'},
+        {0x26, 'Z', 'z'},
+        {0x26, '@', '@'},
+        {0x26, '[', '['},
+        {0x26, 0x141, 0x141},
     };
     for (const auto& c : cases)
         EXPECT_EQ(call({0xa0, c.number}, {c.a0}), c.v0) << std::hex << c.number << " " << c.a0;
@@ -133,12 +145,18 @@ TEST_P(CLibrary, MallocHandsOutAlignedBlocksInsideTheHeap) {
     EXPECT_EQ(call(sys::malloc, {0}), 0u);
     EXPECT_EQ(guestBytes(0x80100200, 16), Bytes(16, 0xee));
 
-    call(sys::InitHeap, {0x801f0000, 0x20000});
-    EXPECT_EQ(word(0x801f0004), 0xfffcu);
+    // A heap that would reach the end of RAM stops a word short of it.
+    for (const auto& [size, kept] :
+         {std::pair{0xffffu, 0xffffu}, {0x10000, 0xfffc}, {0x20000, 0xfffc}}) {
+        call(sys::InitHeap, {0x801f0000, size});
+        EXPECT_EQ(word(0x801f0004), kept) << std::hex << size;
+    }
     EXPECT_EQ(call(sys::malloc, {0xfff0}), 0u);
 
-    // The second header is made to lead back to the first.
+    // The second header is made to lead back to the first, into itself, and to itself.
     EXPECT_EQ(call(sys::malloc, {16}), 0x801f0010u);
-    place(0x801f0028, 0x801f0000);
-    EXPECT_EQ(call(sys::malloc, {16}), 0u);
+    for (const u32 link : {0x801f0000, 0x801f0028, 0x801f0020}) {
+        place(0x801f0028, link);
+        ASSERT_EQ(call(sys::malloc, {16}), 0u) << std::hex << link;
+    }
 }

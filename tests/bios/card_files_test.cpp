@@ -121,6 +121,10 @@ TEST_P(CardFiles, AreFoundByPattern) {
     for (const char* file : {"SAVE1", "OTHER", "SAVE10", "SAVE2", "SAVE3", "A_NAME_OF_20_LETTERS"})
         create(std::string("bu00:") + file);
     call(erase, {name("bu00:SAVE3")});
+    // Past the fifteenth frame lies no file, whatever the bytes there look like.
+    std::ranges::copy(slice(Mcd1Data, 128, 128), &Mcd1Data[16 * 128]);
+    Mcd1Data[16 * 128 + 14] = '9';
+    EXPECT_EQ(open("bu00:SAVE9"), failed);
 
     const struct {
         const char* pattern;

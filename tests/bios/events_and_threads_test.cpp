@@ -18,7 +18,8 @@ TEST_P(Events, HandlesFollowFromClassAndSpec) {
 TEST_P(Events, APolledOneRemembersOneDeliveryWhileItIsEnabled) {
     constexpr Call close{0xb0, 0x09}, wait{0xb0, 0x0a}, disable{0xb0, 0x0d}, takeBack{0xb0, 0x20};
     const std::vector<u32> event = {0xf3000005, 0x20};
-    const u32 handle = call(sys::OpenEvent, {event[0], event[1], modePolled, 0});
+    // Only the low 16 bits of a handle count.
+    const u32 handle = call(sys::OpenEvent, {event[0], event[1], modePolled, 0}) | 0xffff0000;
     const auto arrives = [&] {
         call(sys::DeliverEvent, event);
         call(sys::DeliverEvent, event);
@@ -38,6 +39,14 @@ TEST_P(Events, APolledOneRemembersOneDeliveryWhileItIsEnabled) {
     call(takeBack, event);
     EXPECT_EQ(call(sys::TestEvent, {handle}), 0u);
     EXPECT_EQ(arrives(), 1u);
+
+    // Only a delivery to an event of mode 0x2000 is taken back.
+    const std::vector<u32> other = {0xf3000006, 0x20};
+    const u32 otherHandle = call(sys::OpenEvent, {other[0], other[1], 0x4000, 0});
+    call(sys::EnableEvent, {otherHandle});
+    call(sys::DeliverEvent, other);
+    call(takeBack, other);
+    EXPECT_EQ(call(sys::TestEvent, {otherHandle}), 1u);
 }
 
 TEST_P(Events, AHandlerCanCallTheKernel) {
@@ -74,6 +83,20 @@ TEST_P(Threads, TakeTurnsWithTheirOwnRegisters) {
         EXPECT_EQ(word(buffer + 4), 0x801f0000);
         EXPECT_EQ(gpr(s0), 1000u);
     }
+}
+
+TEST_P(Threads, OneThatHasClosedItselfKeepsNothingWhenItLeaves) {
+    constexpr Call closeTh{0xb0, 0x0f};
+    place(otherCode, {callCode(closeTh, {1}), li(t2, buffer), sw(v0, 0, t2),
+                      callCode(sys::ChangeTh, {0}), j(otherCode), nop});
+    ASSERT_EQ(call(sys::OpenTh, {otherCode, 0x801f0000, 0}), 1u);
+    gpr(s0) = 1000;
+    EXPECT_EQ(call(sys::ChangeTh, {1}), 1u);
+    EXPECT_EQ(word(buffer), 1u);
+    EXPECT_EQ(gpr(s0), 1000u);
+    // Its block is free again, and no longer a thread to change to.
+    EXPECT_EQ(call(sys::ChangeTh, {1}), 0u);
+    EXPECT_EQ(call(sys::OpenTh), 1u);
 }
 
 TEST_P(Threads, ThereAreSevenToOpen) {

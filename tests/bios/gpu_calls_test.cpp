@@ -31,8 +31,8 @@ TEST_P(GpuCalls, UploadEveryPixelAndLeaveTheGpuReadyForCommands) {
         for (const auto& [width, height] : {std::pair{10u, 1u}, {16, 16}, {15, 7}}) {
             const Bytes pixels = patternBytes(2 * width * height, y += 20);
             putBytes(buffer, pixels);
-            EXPECT_EQ(call({0xa0, number}, {0x10, y, width, height}), untouched);
-            EXPECT_EQ(readVram(0x10, y, width, height), pixels) << number << " " << width;
+            EXPECT_EQ(call({0xa0, number}, {0x11, y, width, height}), untouched);
+            EXPECT_EQ(readVram(0x11, y, width, height), pixels) << number << " " << width;
         }
     }
 }

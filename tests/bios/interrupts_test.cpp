@@ -3,6 +3,7 @@
 #include "bus/io_map.h"
 #include "bus/root_counters.h"
 #include "core/interrupts.h"
+#include "machine/machine.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ constexpr u32 queueRecord = otherBuffer, jumpBuffer = otherBuffer + 0x100;
 const Code enterCritical = {ori(a0, zero, 1), syscall_};
 const Code exitCritical = {ori(a0, zero, 2), syscall_};
 const Code acknowledgeAll = {lui(t2, 0x1f80), sh(zero, 0x1070, t2)};
-const Code spoilRegisters = {li(s1, 0), li(sp, 0), mthi(zero), mtlo(zero)};
+const Code spoilRegisters = {li(at, 0), li(s1, 0), li(sp, 0), mthi(zero), mtlo(zero)};
 
 class Interrupts : public KernelTest {
 protected:
@@ -37,11 +38,11 @@ protected:
 
     // Runs a loop that must find its registers as it left them, until the count has got so far.
     static void runUntilCount(u32 wanted) {
-        ASSERT_TRUE(run({li(s1, 11), li(sp, 12), mthi(s1), mtlo(sp), li(s2, count), lw(s3, 0, s2),
-                         nop, sltiu(s3, s3, wanted), bne(s3, zero, -4), nop}));
+        ASSERT_TRUE(run({li(at, 10), li(s1, 11), li(sp, 12), mthi(s1), mtlo(sp), li(s2, count),
+                         lw(s3, 0, s2), nop, sltiu(s3, s3, wanted), bne(s3, zero, -4), nop}));
         EXPECT_EQ(word(count), wanted);
-        EXPECT_EQ((std::array{gpr(s1), gpr(sp), psxRegs->hi, psxRegs->lo}),
-                  (std::array{11u, 12u, 11u, 12u}));
+        EXPECT_EQ((std::array{gpr(at), gpr(s1), gpr(sp), psxRegs->hi, psxRegs->lo}),
+                  (std::array{10u, 11u, 12u, 11u, 12u}));
         EXPECT_EQ(psxRegs->cp0[cop0::status] & 0x401, 0x401u);
     }
 };
@@ -103,6 +104,10 @@ TEST_P(Interrupts, CounterCallsSetTheRegisters) {
         {1, 0x1234, 0x1100, 0x58, 0x1234},
         {2, 100, 0x0001, 0x200, 0xffff},
         {0, 0x10000, 0x0111, 0x109, 0xffff},
+        // Bit 0 picks the other clock: 0x100 for counters 0 and 1, 0x200 for counter 2.
+        {1, 0x10005, 0x0001, 0x100, 0xffff},
+        {2, 0x20, 0x0110, 0x09, 0x20},
+        {1, 0x30, 0xeeee, 0x00, 0xffff},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(call(SetRCnt, {c.counter, c.target, c.flags}), untouched);
@@ -130,9 +135,58 @@ TEST_P(Interrupts, CounterCallsSetTheRegisters) {
     }
 }
 
-TEST_P(Interrupts, WithNothingRegisteredResumeWithEveryRegister) {
+TEST_P(Interrupts, RunTheHandlersOfThePendingSourcesInOrder) {
+    // Each handler appends its digit: 1-3 for counters 0-2, 4 for the vertical blank. Whether a
+    // handler runs does not depend on its event's mode, only on its status.
+    for (u32 source = 0; source < 4; ++source) {
+        const u32 code = handlerCode + 0x40 * source;
+        place(code, function({li(t2, count), lw(t3, 0, t2), nop, sll(t3, t3, 4),
+                              ori(t3, t3, source + 1), sw(t3, 0, t2)}));
+        const u32 handle =
+            enableEvent(counter0 + source, 2, source % 2 ? modePolled : modeHandler, code);
+        if (source == 1)
+            call({0xb0, 0x0d}, {handle}); // Disabled: its interrupt is acknowledged all the same.
+    }
+    call(sys::PAD_init, {0, otherCount});
+    // With a hook the kernel leaves pending what it has not acknowledged itself.
+    hook(callCode(sys::ReturnFromException));
+
+    const struct {
+        u32 pending, digits, after;
+    } cases[] = {
+        {0x01, 0x4, 0x01},   {0x10, 0x1, 0x00}, {0x20, 0x0, 0x00},  {0x40, 0x3, 0x00},
+        {0x71, 0x413, 0x01}, {0x04, 0x0, 0x04}, {0x54, 0x13, 0x04}, {0x0c, 0x0, 0x04},
+    };
+    for (const auto& c : cases) {
+        psxRegs->cp0[cop0::status] = 0x10900401;
+        I_MASK() = 0x75;
+        I_STAT() = c.pending;
+        place(count, 0u);
+        place(otherCount, 0u);
+        psxException(causeHardwareLine, 0);
+        EXPECT_EQ(word(count), c.digits) << std::hex << c.pending;
+        EXPECT_EQ(I_STAT(), c.after) << std::hex << c.pending;
+        // The word of PAD_init is filled at every interrupt, whatever its source.
+        EXPECT_EQ(word(otherCount), 0xffffffff) << std::hex << c.pending;
+        EXPECT_EQ(psxRegs->pc, otherCode);
+    }
+}
+
+// An interrupt with nothing registered, a system call that asks for nothing, and any other
+// exception each go back with every register as it was.
+TEST_P(Interrupts, ExceptionsWithNothingToDoResumeWithEveryRegister) {
     constexpr u32 status = 0x10900401, resume = programStart + 8;
-    for (const u32 inDelaySlot : {0u, 1u}) {
+    constexpr u32 addressError = 4 << 2, breakpoint = 9 << 2;
+    const struct {
+        u32 cause, inDelaySlot, pc, pending;
+    } cases[] = {
+        {causeHardwareLine, 0, resume, 0},   {causeHardwareLine, 1, resume, 0},
+        {causeSyscall, 0, resume + 4, 0x71}, {causeSyscall, 1, resume, 0x71},
+        {addressError, 0, resume, 0x71},     {addressError, 1, resume, 0x71},
+        {breakpoint, 0, resume, 0x71},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.cause << " " << c.inDelaySlot);
         for (u32 r = 1; r < 32; ++r)
             gpr(r) = 0x01010101 * r;
         psxRegs->lo = 0x10;
@@ -142,12 +196,12 @@ TEST_P(Interrupts, WithNothingRegisteredResumeWithEveryRegister) {
         I_MASK() = I_STAT() = 0x71;
         const auto before = std::to_array(psxRegs->gpr);
 
-        psxException(causeHardwareLine, inDelaySlot);
+        psxException(c.cause, c.inDelaySlot);
         EXPECT_EQ(std::to_array(psxRegs->gpr), before);
         EXPECT_EQ((std::array{psxRegs->lo, psxRegs->hi, psxRegs->pc}),
-                  (std::array{0x10u, 0x20u, resume}));
+                  (std::array{0x10u, 0x20u, c.pc}));
         EXPECT_EQ(psxRegs->cp0[cop0::status], status);
-        EXPECT_EQ(I_STAT(), 0u);
+        EXPECT_EQ(I_STAT(), c.pending);
     }
 }
 
@@ -168,6 +222,21 @@ TEST_P(Interrupts, LeaveThroughTheHookWhichReturnsFromThem) {
     call({0xb0, 0x18});
     runFrames(2);
     EXPECT_EQ(word(count), 3u);
+}
+
+TEST_P(Interrupts, AHookThatHasNotReturnedEndsWithTheGame) {
+    hook({j(otherCode), nop});
+    psxRegs->pc = programStart + 0x40;
+    psxRegs->cp0[cop0::status] = 0x10900401;
+    I_MASK() = I_STAT() = 1;
+    psxException(causeHardwareLine, 0);
+    ASSERT_EQ(psxRegs->pc, otherCode);
+
+    // The next game's system call leaves EPC and Cause as its own exception set them.
+    psxReset();
+    ASSERT_TRUE(run({ori(a0, zero, 0), syscall_, mfc0(s1, cop0::epc), mfc0(s2, cop0::cause), nop}));
+    EXPECT_EQ(gpr(s1), programStart + 4);
+    EXPECT_EQ(gpr(s2) & 0x8000007c, causeSyscall);
 }
 
 TEST_P(Interrupts, SurviveASystemCallInAHandler) {
@@ -255,9 +324,11 @@ TEST_P(Interrupts, FillThePadBuffersAsFarAsTheyGo) {
     runFrames(1);
     EXPECT_EQ(guestBytes(second + 31, 2), (Bytes{0xff, 0xee}));
 
+    // StopPAD forgets both buffers, but not the word of PAD_init.
     call({0xb0, 0x14});
     scripted.held = 0;
+    putBytes(otherBuffer, Bytes(0x80, 0xee));
     runFrames(1);
-    EXPECT_EQ(guestBytes(first, 4), (Bytes{0, 0x41, 0xef, 0x7f}));
+    EXPECT_EQ(guestBytes(otherBuffer, 0x80), Bytes(0x80, 0xee));
     EXPECT_EQ(word(padWord), 0xffffffff);
 }

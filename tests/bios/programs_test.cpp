@@ -7,11 +7,12 @@ namespace {
 constexpr Call loadFile{0xa0, 0x42}, exec{0xa0, 0x43}, loadExec{0xa0, 0x51};
 constexpr u32 record = otherBuffer;
 
-// Reports its number and what it was started with, spoils what it can, and returns.
+// Reports its number and what it was started with, spoils what it can, and returns. Its record is
+// still found with the low bits of s0 set.
 Bytes reporter(u32 number, u32 stack) {
     const Code code = {li(t2, buffer), li(t3, number), sw(t3, 0, t2),  sw(a0, 4, t2),
                        sw(a1, 8, t2),  sw(gp, 12, t2), sw(sp, 16, t2), li(sp, 0),
-                       li(fp, 0),      li(gp, 0),      jr(ra),         nop};
+                       li(fp, 0),      li(gp, 0),      jr(ra),         addiu(s0, s0, 3)};
     ExecRecord header = {};
     header.pc0 = header.t_addr = otherCode;
     header.gp0 = 0x4444;
@@ -52,7 +53,7 @@ TEST_P(Programs, AreLoadedRunAndReturnedFrom) {
     ASSERT_EQ(call(loadFile, {name("cdrom:\\ONE.EXE;1"), record}), 1u);
     testing::internal::CaptureStdout();
     EXPECT_EQ(call(exec, {record, 3, 0x1234}), 1u);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ExecRet 80040000: 80010024\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ExecRet 80040003: 80010024\n");
     expectReturnWithReport({1, 3, 0x1234, 0x4444, 0x801f8000});
 
     // Each lies over the one before, which has been translated.

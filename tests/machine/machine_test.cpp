@@ -2,6 +2,7 @@
 
 #include "bus/accessors.h"
 #include "common/config.h"
+#include "machine/state_file.h"
 #include "support/machine_test.h"
 
 #include <cstring>
@@ -30,4 +31,60 @@ TEST_F(Machine, TheRecompilerIsTheCoreWhereThereIsOne) {
     Config.useInterpreter = 0;
     ASSERT_EQ(psxInit(), 0);
     EXPECT_EQ(psxCpu != interpreter, hostHasRecompiler);
+}
+
+TEST_F(Machine, AGameStartsWithoutTheExitThatTheLastOneAskedFor) {
+    requestCpuExit();
+    psxShutdown();
+    ASSERT_EQ(psxInit(), 0);
+    psxReset();
+    place(programStart, {mips::j(programStart), mips::nop});
+    psxRegs->pc = programStart;
+    const u32 frames = scripted.frames;
+    runFrames(1);
+    EXPECT_EQ(scripted.frames, frames + 1);
+}
+
+using EachCoreMachine = EachCoreTest;
+RUN_ON_EACH_CORE(EachCoreMachine);
+
+namespace {
+
+constexpr u32 programEnd = TestMachine::programStart + 12;
+
+// Code that arrives as a disc load or a state file brings it, past the CPU's stores.
+void putWithoutStores(u32 value) {
+    using namespace mips;
+    const Code program = {ori(s1, zero, value), j(programEnd), nop, j(programEnd), nop};
+    std::memcpy(guestWritable(TestMachine::programStart).data(), program.data(),
+                4 * program.size());
+}
+
+u32 runToTheEnd() {
+    psxRegs->pc = TestMachine::programStart;
+    while (psxRegs->pc != programEnd) {
+        requestCpuExit();
+        psxCpu->Execute();
+    }
+    return gpr(mips::s1);
+}
+
+} // namespace
+
+TEST_P(EachCoreMachine, AResetDropsTheTranslationsOfTheGameBefore) {
+    putWithoutStores(1);
+    EXPECT_EQ(runToTheEnd(), 1u);
+    psxReset();
+    putWithoutStores(2);
+    EXPECT_EQ(runToTheEnd(), 2u);
+}
+
+TEST_P(EachCoreMachine, ALoadedStateDropsTheTranslationsOfTheCodeItReplaces) {
+    const std::string path = folder / "game.svs";
+    putWithoutStores(1);
+    ASSERT_EQ(SaveState(path.c_str()), 0);
+    putWithoutStores(2);
+    EXPECT_EQ(runToTheEnd(), 2u);
+    ASSERT_EQ(LoadState(path.c_str()), 0);
+    EXPECT_EQ(runToTheEnd(), 1u);
 }

@@ -106,9 +106,11 @@ TEST_F(StateFile, AForeignSpuPieceIsSteppedOverWithinReason) {
     storeUnaligned<u32>(&stream[stateLayout::counters], 0x1234);
     storeUnaligned<u32>(&stream[stateLayout::spuLength], 5);
     stream.insert(stream.begin() + stateLayout::spuLength + 4, 5, 0xff);
-    stream[20] = 1; // Only the header's text counts.
+    stream[20] = 1;                                          // Only the header's text counts.
+    storeUnaligned<u32>(&stream[stateLayout::registers], 5); // Register 0 reads 0 all the same.
     EXPECT_EQ(load(stream), 0);
     EXPECT_EQ(psxCounters.target[0], 0x1234u);
+    EXPECT_EQ(psxRegs->gpr[0], 0u);
 
     storeUnaligned<u32>(&stream[stateLayout::spuLength], 0xffffffff);
     EXPECT_EQ(load(stream), -1);
@@ -117,6 +119,7 @@ TEST_F(StateFile, AForeignSpuPieceIsSteppedOverWithinReason) {
 TEST_F(StateFile, ADamagedFileIsRefused) {
     EXPECT_EQ(LoadState(path.c_str()), -1);
     EXPECT_EQ(VerifyState(path.c_str()), -1);
+    EXPECT_EQ(CheckState(path.c_str()), -1);
     psxMemWrite32(0x80100000, 0x11111111);
     ASSERT_EQ(SaveState(path.c_str()), 0);
     const Bytes file = readFile(path);
@@ -150,6 +153,7 @@ TEST_F(StateFile, AKernelRecordThatWouldNeedPuttingRightIsRefused) {
     constexpr std::size_t record = stateLayout::rom + 0x40000;
     constexpr std::size_t games = record + 4 + sizeof(InterruptedCode);
     constexpr std::size_t cardRecords = games + sizeof(GameRecords);
+    EXPECT_EQ(loadUnaligned<u32>(&stream[record]), 0x31454c48u); // "HLE1"
     const std::vector<std::pair<std::size_t, u32>> damages[] = {
         {{record, 0x32454c48}}, // "HLE2"
         {{games + offsetof(GameRecords, CurThread), 8}},

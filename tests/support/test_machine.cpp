@@ -33,7 +33,8 @@ void TestMachine::forgetLastMachine() {
     PsxCycleMult = 2.0f;
     Mcd1Data = Mcd2Data = {};
     bios::cards = {};
-    bios::interrupted = {};
+    // The last interrupt's registers outlast a game; whether a hook has taken over does not.
+    bios::interrupted = {{}, 0, 0, bios::interrupted.hooked};
     sioWriteCtrl16(0);
     ModeReg = BaudReg = 0;
     GPU_IsInit = 0;
