@@ -44,6 +44,48 @@ TEST_F(Commands, AnswerAndChangeTheDrivesStatus) {
     expectSilence();
 }
 
+TEST_F(Commands, StoppingTheDriveEndsTheReadAndTheAudio) {
+    // Each from a read with audio playing: the status is then 0xe2, seeking done.
+    const struct {
+        u8 number;
+        Bytes parameters;
+        u32 delay;
+        Bytes first, second;
+        u8 status;
+        bool reads;
+    } cases[] = {
+        {CdlSetloc, {0x00, 0x02, 0x00}, 0x800, {3, 0xe2}, {}, 0xe2, false},
+        {CdlStandby, {}, 0x800, {2, 0x62}, {}, 0x62, false},
+        {CdlStop, {}, 0x800, {2, 0x60}, {}, 0x60, false},
+        {CdlPause, {}, 0x40000, {3, 0x62}, {2, 0x42}, 0x42, false},
+        {CdlInit, {}, 0x800, {3, 0x02}, {2, 0x02}, 0x02, false},
+        {CdlReset, {}, 0x800, {3, 0x02}, {}, 0x02, false},
+        {CdlNop, {}, 0x800, {3, 0xe2}, {}, 0xe2, true},
+        {CdlSeekL, {}, 0x800, {3, 0xe2}, {2, 0xa2}, 0xa2, true},
+        {CdlMute, {}, 0x800, {3, 0xe2}, {}, 0xe2, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(+c.number);
+        command(CdlReset);
+        command(CdlSetloc, {0x00, 0x02, 0x00});
+        EXPECT_EQ(command(CdlReadN), (Bytes{3, 0x02}));
+        EXPECT_EQ(command(CdlPlay), (Bytes{3, 0x62}));
+        send(c.number, c.parameters);
+        EXPECT_EQ(replyAfter(c.delay), c.first);
+        if (!c.second.empty()) {
+            EXPECT_EQ(replyAfter(0x800), c.second);
+        }
+        EXPECT_EQ(command(CdlNop), (Bytes{3, c.status}));
+        if (c.reads) {
+            pass(sectorTime);
+            EXPECT_TRUE(interrupted());
+            EXPECT_EQ(takeReply(), (Bytes{1, 0xa2}));
+        } else {
+            expectSilence();
+        }
+    }
+}
+
 TEST_F(Commands, PauseIsSlowAndBusyUntilItsSecondReply) {
     command(CdlSeekL);
     replyAfter(0x800);

@@ -185,7 +185,7 @@ TEST_F(Mdec, DequantisesEachTermExactly) {
     Codes codes = {0, endCode, 0, endCode};
     Bytes expected(768);
     for (u32 quarter = 0; quarter < 4; ++quarter) {
-        const int scale = std::array{1, 3, 7, 13}[quarter];
+        const int scale = std::array{3, 13, 37, 63}[quarter];
         const int mean = 5 * static_cast<int>(quarter) - 8;
         codes.push_back(static_cast<u16>(scale << 10 | (mean & 0x3ff)));
         Block block = {};
