@@ -28,6 +28,8 @@ TEST_F(Commands, AnswerAndChangeTheDrivesStatus) {
         {30, {}, {3, 0x02}, {2, 0x02}},
         {6, {}, {3, 0x02}, {}},
         {1, {}, {3, 0x22}, {}}, // The seek had been done.
+        {22, {}, {3, 0x22}, {}},
+        {1, {}, {3, 0x62}, {}}, // Seeking, until the seek's own reply, which this one replaced.
         {10, {}, {3, 0x02}, {2, 0x02}},
         {2, {0, 2, 0}, {3, 0x02}, {}},
         {27, {}, {3, 0x02}, {}},
@@ -104,7 +106,13 @@ TEST_F(Commands, ASecondReplyWaitsForTheAcknowledge) {
     for (int i = 0; i < 5; ++i)
         pass(0x800);
     EXPECT_EQ(in(3), 0xff);
+    out(0, 1);
+    EXPECT_EQ(in(0), 0x39);
+    EXPECT_EQ(in(3), 0xe3);
+    // The I/O page keeps the byte that each port gave or took last.
+    EXPECT_EQ(psxMemRead32(io::cdrom), 0xe3001639u);
     EXPECT_EQ(takeReply(), (Bytes{3, 0x02}));
+    EXPECT_EQ(psxMemRead32(io::cdrom), 0x07000219u);
     EXPECT_EQ(in(3), 0);
     EXPECT_EQ(replyAfter(0x800), (Bytes{2, 0x02}));
 }

@@ -86,10 +86,30 @@ TEST_F(Reading, WaitsForTheAcknowledgeAndLosesNoSector) {
     startRead({0x00, 0x02, 0x00});
     for (int i = 0; i < 4; ++i)
         pass(sectorTime);
+    // The next sector comes a whole sector's time after the late acknowledge.
+    pass(sectorTime / 2);
     takeReply();
     EXPECT_EQ(byPort(4), Bytes(4)); // Nothing has been requested.
     awaitSector();
     EXPECT_EQ(byDma(512), dataOf(1));
+
+    // Late as well, but leaving the sector's reply unread: the waiting sector keeps its time.
+    // Time passes in steps that end where events fall due, so that each runs on time.
+    pass(sectorTime);
+    pass(sectorTime / 2);
+    out(0, 1);
+    out(3, 7);
+    I_STAT() &= ~irqBit(Irq::cdrom);
+    EXPECT_EQ(replyAfter(sectorTime / 2), (Bytes{1, 0x22}));
+
+    // And so it does when the acknowledge is of a command's reply.
+    send(CdlNop);
+    pass(0x800);
+    pass(sectorTime - 0x800);
+    pass(sectorTime / 2);
+    EXPECT_EQ(takeReply(), (Bytes{3, 0x22}));
+    awaitSector(sectorTime / 2);
+    EXPECT_EQ(byDma(512), dataOf(4));
 }
 
 TEST_F(Reading, AReplyThatFallsDueWithASectorComesFirst) {
