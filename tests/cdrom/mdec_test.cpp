@@ -263,8 +263,11 @@ TEST_F(Mdec, ARunPastTheLastPositionEndsTheBlock) {
     Codes codes = flat({{0, 0, 5}, {0, 0, 9}});
     codes[5] = 62 << 10;                                // Position 63, level 0,
     codes.insert(codes.begin() + 6, u16{0 << 10 | 99}); // and then position 64.
-    start(decode24, codes);
-    EXPECT_EQ(take(768), Bytes(768, 133));
+    std::ranges::copy(codes, guestWritable<u16>(input, codes.size()).begin());
+    // Odd addresses, in and out, are the even ones below them.
+    feed(decode24, input + 1);
+    transfer(output + 1, 0x100c0);
+    EXPECT_EQ(guestBytes(output, 768), Bytes(768, 133));
     EXPECT_EQ(take(768), Bytes(768, 137));
 }
 
@@ -293,8 +296,10 @@ TEST_F(Mdec, CompletesLaterAndStaysBusyLonger) {
 }
 
 TEST_F(Mdec, IgnoresOtherCommandsAndOtherTransfers) {
-    start(decode24, flat({{0, 0, 7}}));
-    for (const u32 command : {0x40000000, 0x60000000, 0x34000000, 0x30010000})
+    // Bits 25 and 27 and the low half are free in a decode command; bits 16 to 24 and 26 are not.
+    start(decode24 | 0x0200ffff, flat({{0, 0, 7}}));
+    for (const u32 command :
+         {0x40000000, 0x60000000, 0x34000000, 0x31000000, 0x30800000, 0x30010000})
         loadTables(Bytes(128, 99), command);
     psxMemWrite32(io::mdecData, decode24);
     psxDma0(tables, 0x10020, chcrBlocksToRam);
@@ -321,14 +326,26 @@ TEST_F(Mdec, StaysInsideGuestMemoryWhateverItIsGiven) {
     EXPECT_EQ(guestBytes(0x40000000, 768), Bytes(768));
 }
 
+TEST_F(Mdec, AResetKeepsTheTablesAndDecodesFromTheMiddleOfRam) {
+    start(decode15, flat({{0, 0, 1}}));
+    psxDma1(output, 0x10080, chcrBlocksToRam);
+    mdecInit();
+    EXPECT_EQ(psxMemRead32(io::mdecData) | psxMemRead32(io::mdecStatus), 0u);
+    const Codes codes = flat({{0, 0, 9}});
+    std::ranges::copy(codes, guestWritable<u16>(0x80100000, codes.size()).begin());
+    transfer(0x80120000, 0x100c0);
+    EXPECT_EQ(guestBytes(0x80120000, 768), Bytes(768, 137));
+}
+
 TEST_F(Mdec, GoesOnFromAState) {
-    start(decode24 | 0x40, flat({{0, 0, 1}, {0, 0, 2}}));
+    start(decode24 | 0xc040, flat({{0, 0, 1}, {0, 0, 2}}));
     take(768);
+    psxMemWrite32(io::mdecData, 0x6000ffff); // Only a decode command sets the size.
     const Bytes piece = savePiece(mdecFreeze);
     ASSERT_EQ(piece.size(), 4624u);
     const auto word = [&](std::size_t at) { return loadUnaligned<u32>(&piece[at]); };
     EXPECT_EQ((std::vector{word(0), word(4), word(8), word(12), word(16), word(276)}),
-              (std::vector<u32>{0x30000040, 0x20000000, 0x30018, 0x40, 32, 44}));
+              (std::vector<u32>{0x6000ffff, 0x20000000, 0x30018, 0xc040, 32, 44}));
 
     mdecInit();
     loadTables(Bytes(128));
