@@ -1,4 +1,5 @@
 #include "cdrom/cdrom_test.h"
+#include "cdrom/controller.h"
 
 namespace {
 
@@ -143,6 +144,38 @@ TEST_F(Commands, CanBePolledWithoutInterrupts) {
     expectSilence();
     EXPECT_EQ(takeReply(), (Bytes{3, 0x02, 1, 1}));
     EXPECT_EQ(in(1), 0);
+
+    // Sectors are announced all the same.
+    send(CdlReadN);
+    expectSilence();
+    EXPECT_EQ(takeReply(), (Bytes{3, 0x02}));
+    EXPECT_EQ(replyAfter(sectorTime), (Bytes{1, 0x22}));
+}
+
+TEST_F(Commands, AStateFileKeepsTheTrackThatPlayWouldStart) {
+    const auto stored = [&](std::size_t offset, std::size_t size) {
+        return slice(savePiece(cdrFreeze), offset, size);
+    };
+    for (int i = 0; i < 200; ++i)
+        command(CdlForward);
+    EXPECT_EQ(stored(2424, 4), (Bytes{170, 0, 0, 0}));
+    for (int i = 0; i < 200; ++i)
+        command(CdlBackward);
+    EXPECT_EQ(stored(2424, 4), (Bytes{1, 0, 0, 0}));
+
+    command(CdlForward);
+    command(CdlForward);
+    command(CdlSetloc, {0x00, 0x02, 0x00});
+    command(CdlPlay); // From the position set, whatever the track.
+    EXPECT_EQ(stored(2424, 4), (Bytes{3, 0, 0, 0}));
+    command(CdlSetloc, {0x00, 0x00, 0x00});
+    command(CdlPlay); // From the track's start, and the disc has only one.
+    EXPECT_EQ(stored(2424, 4), (Bytes{1, 0, 0, 0}));
+    EXPECT_EQ(stored(2396, 2), (Bytes{1, 1}));
+
+    command(CdlGetTD, {0x12});
+    EXPECT_EQ(stored(2416, 1), (Bytes{12}));
+    EXPECT_EQ(stored(2389, 1), (Bytes{CdlGetTD}));
 }
 
 TEST_F(Commands, GetlocPTellsWhereInTheTrackTheHeadIs) {
