@@ -152,6 +152,20 @@ TEST_F(Commands, CanBePolledWithoutInterrupts) {
     EXPECT_EQ(replyAfter(sectorTime), (Bytes{1, 0x22}));
 }
 
+TEST_F(Commands, AResetForgetsAllButTheFirstTrackAndFilter) {
+    command(CdlSetfilter, {5, 6});
+    command(CdlSetmode, {0xff});
+    command(CdlDemute);
+    command(CdlSetloc, {0x00, 0x02, 0x10});
+    command(CdlReadN);
+    pass(sectorTime);
+    send(CdlPlay, {1, 2, 3});
+    cdrReset();
+    Bytes expected(39360);
+    expected[2424] = expected[2432] = expected[2436] = 1;
+    EXPECT_EQ(savePiece(cdrFreeze), expected);
+}
+
 TEST_F(Commands, AStateFileKeepsTheTrackThatPlayWouldStart) {
     const auto stored = [&](std::size_t offset, std::size_t size) {
         return slice(savePiece(cdrFreeze), offset, size);
