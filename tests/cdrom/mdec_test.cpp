@@ -5,6 +5,7 @@
 #include "support/movie.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -130,6 +131,34 @@ TEST_F(Mdec, AgreesWithAFloatingPointInverseDct) {
     for (u32 i = 0; i < count * 256; ++i) {
         const u8* const rgb = &pixels[3 * i];
         ASSERT_EQ(peekGuest<u16>(output + 2 * i), rgb[2] / 8 << 10 | rgb[1] / 8 << 5 | rgb[0] / 8);
+    }
+}
+
+TEST_F(Mdec, TheTablesTakeInTheTransformsScaleFactors) {
+    // The zig-zag order walks the diagonals, down on the odd ones and up on the even ones.
+    std::vector<int> places;
+    for (int diagonal = 0; diagonal < 15; ++diagonal) {
+        for (int i = 0; i < 8; ++i) {
+            const int row = diagonal % 2 ? i : 7 - i;
+            if (diagonal - row >= 0 && diagonal - row < 8)
+                places.push_back(8 * row + diagonal - row);
+        }
+    }
+    const auto factor = [](int k) {
+        return k == 0 ? 1.0 : std::sqrt(2.0) * std::cos(k * std::numbers::pi / 16);
+    };
+
+    // Every step with every factor, since most factors that are one off show only with some.
+    for (u32 round = 0; round < 256; ++round) {
+        Bytes steps(128);
+        for (u32 k = 0; k < 128; ++k)
+            steps[k] = static_cast<u8>(round + k);
+        loadTables(steps);
+        for (u32 k = 0; k < 128; ++k) {
+            const int place = places[k % 64];
+            const long scale = std::lround(16384 * factor(place / 8) * factor(place % 8));
+            ASSERT_EQ((k < 64 ? iq_y : iq_uv)[k % 64], steps[k] * scale >> 12) << round << ' ' << k;
+        }
     }
 }
 
