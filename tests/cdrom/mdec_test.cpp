@@ -245,8 +245,11 @@ TEST_F(Mdec, DequantisesEachTermExactly) {
 TEST(MdecShortCuts, ColoursAreExactInsideTheTablesAndBeyond) {
     std::minstd_rand random(1);
     for (u32 round = 0; round < 100; ++round) {
-        const int most = std::array{128, 257, 300, 2000}[round % 4];
-        const auto level = [&] { return static_cast<int>(random() % (2 * most + 1)) - most; };
+        // The last kind of round has every value at 256, the first beyond the tables.
+        const int most = std::array{128, 257, 300, 2000, 0}[round % 5];
+        const auto level = [&] {
+            return most == 0 ? 256 : static_cast<int>(random() % (2 * most + 1)) - most;
+        };
         Macroblock macroblock;
         Bytes expected(768), pixels(768);
         for (int square = 0; square < 64; ++square) {
