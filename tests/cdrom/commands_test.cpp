@@ -166,6 +166,30 @@ TEST_F(Commands, AResetForgetsAllButTheFirstTrackAndFilter) {
     EXPECT_EQ(savePiece(cdrFreeze), expected);
 }
 
+TEST_F(Commands, AStateFileNamesTheStepThatWaits) {
+    // Before the first reply, or after it for those that answer twice.
+    const struct {
+        u8 number;
+        u32 replyDelay;
+        u8 step;
+    } cases[] = {
+        {CdlNop, 0, 1},        {CdlReadN, 0, 250},    {CdlPause, 0x40000, 41}, {CdlInit, 0x800, 42},
+        {CdlSeekL, 0x800, 53}, {CdlSeekP, 0x800, 54}, {CDlReadToc, 0x800, 62},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(+c.number);
+        send(c.number);
+        if (c.replyDelay != 0)
+            replyAfter(c.replyDelay);
+        const Bytes piece = savePiece(cdrFreeze);
+        EXPECT_EQ(piece[35260], c.step);
+        if (c.replyDelay != 0) {
+            EXPECT_EQ(slice(piece, 35264, 4), (Bytes{0x00, 0x08, 0, 0}));
+        }
+        command(CdlReset);
+    }
+}
+
 TEST_F(Commands, AStateFileKeepsTheTrackThatPlayWouldStart) {
     const auto stored = [&](std::size_t offset, std::size_t size) {
         return slice(savePiece(cdrFreeze), offset, size);

@@ -173,7 +173,7 @@ TEST_F(Reading, DecodesOnlyTheXaSectorsThatAreAskedFor) {
         bool decoded;
     } cases[] = {
         {"wanted", {3, 7, 4, 0}, 0x48, CdlDemute, nullptr, true},
-        {"any channel", {3, 6, 4, 0}, 0x40, CdlDemute, nullptr, true},
+        {"any channel", {3, 6, 4, 0}, 0x57, CdlDemute, nullptr, true},
         {"other channel", {3, 6, 4, 0}, 0x48, CdlDemute, nullptr, false},
         {"other file", {2, 7, 4, 0}, 0x40, CdlDemute, nullptr, false},
         {"data", {3, 7, 8, 0}, 0x48, CdlDemute, nullptr, false},
