@@ -136,7 +136,7 @@ TEST_F(Reading, CarriesIntoTheNextMinuteAndGivesZerosBeyondTheImage) {
 TEST_F(Reading, PausesForGoodAtTheEndOfAFile) {
     setSubheader(1, {0, 0, 0x88});
     insert(image);
-    startRead({0x00, 0x02, 0x01});
+    startRead({0x00, 0x02, 0x01}, 0x1d); // Every mode bit that plays no part in reading data.
     awaitSector();
     awaitSector();
 
@@ -253,6 +253,28 @@ TEST_F(Reading, GoesOnFromAStateAtTheSameByteAndWithTheRightSector) {
     EXPECT_EQ(byPort(1948), slice(dataOf(10), 100, 1948));
     awaitSector();
     EXPECT_EQ(byDma(512), dataOf(11));
+}
+
+TEST_F(Reading, AStateFileSpellsOutHowTheReadStands) {
+    setSubheader(0, {1, 1, 4, 0x00});
+    setSubheader(1, {1, 1, 4, 0x08}); // No such rate.
+    insert(image);
+    command(CdlDemute);
+    // The kind of read, the data request, and the XA stream's state.
+    const auto reading = [&] {
+        const Bytes piece = savePiece(cdrFreeze);
+        return std::tuple(slice(piece, 2392, 4), piece[2390], slice(piece, 2452, 4));
+    };
+    startRead({0x00, 0x02, 0x00}, 0x40);
+    EXPECT_EQ(reading(), std::tuple(Bytes{1, 0, 0, 0}, 0xff, Bytes{1, 0, 0, 0}));
+    awaitSector();
+    EXPECT_EQ(reading(), std::tuple(Bytes{1, 0, 0, 0}, 1, Bytes{0, 0, 0, 0}));
+
+    command(CdlSetloc, {0x00, 0x02, 0x01});
+    command(CdlReadS);
+    EXPECT_EQ(reading(), std::tuple(Bytes{2, 0, 0, 0}, 0xff, Bytes{1, 0, 0, 0}));
+    EXPECT_EQ(replyAfter(sectorTime), (Bytes{1, 0x22}));
+    EXPECT_EQ(reading(), std::tuple(Bytes{2, 0, 0, 0}, 0, Bytes(4, 0xff)));
 }
 
 TEST_F(Reading, StartsAnImpossibleXaStreamFromAStateAnew) {
