@@ -240,6 +240,7 @@ TEST_F(Commands, TheFifosEndAtEightBytes) {
         ASSERT_EQ(in(1), 0) << i;
     out(2, 0x80);
     EXPECT_EQ(cdr.params[0], 0x80);
+    EXPECT_EQ(cdr.paramCount, 1);
 }
 
 } // namespace

@@ -71,6 +71,7 @@ TEST_F(Reading, DeliversSectorsFromEveryKindOfImage) {
 }
 
 TEST_F(Reading, GivesWholeSectorsAtDoubleSpeedAndZerosPastTheirEnd) {
+    image[6 * 2352 - 1] = 0x5a; // The sector's last byte, which its error codes would hold.
     insert(image);
     startRead({0x00, 0x02, 0x05}, 0xa0);
     awaitSector(sectorTime / 2);
@@ -258,6 +259,7 @@ TEST_F(Reading, GoesOnFromAStateAtTheSameByteAndWithTheRightSector) {
 TEST_F(Reading, AStateFileSpellsOutHowTheReadStands) {
     setSubheader(0, {1, 1, 4, 0x00});
     setSubheader(1, {1, 1, 4, 0x08}); // No such rate.
+    setSubheader(2, {1, 1, 4, 0x00});
     insert(image);
     command(CdlDemute);
     // The kind of read, the data request, and the XA stream's state.
@@ -275,6 +277,11 @@ TEST_F(Reading, AStateFileSpellsOutHowTheReadStands) {
     EXPECT_EQ(reading(), std::tuple(Bytes{2, 0, 0, 0}, 0xff, Bytes{1, 0, 0, 0}));
     EXPECT_EQ(replyAfter(sectorTime), (Bytes{1, 0x22}));
     EXPECT_EQ(reading(), std::tuple(Bytes{2, 0, 0, 0}, 0, Bytes(4, 0xff)));
+
+    // Refused, the stream stays so in a state file.
+    loadPiece(cdrFreeze, savePiece(cdrFreeze));
+    awaitSector();
+    EXPECT_EQ(cdr.xa.sampleRate, 0);
 }
 
 TEST_F(Reading, StartsAnImpossibleXaStreamFromAStateAnew) {
