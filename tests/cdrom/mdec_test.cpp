@@ -334,8 +334,13 @@ TEST_F(Mdec, IgnoresOtherCommandsAndOtherTransfers) {
          {0x40000000, 0x60000000, 0x34000000, 0x31000000, 0x30800000, 0x30010000})
         loadTables(Bytes(128, 99), command);
     psxMemWrite32(io::mdecData, decode24);
-    psxDma0(tables, 0x10020, chcrBlocksToRam);
-    psxDma1(output, 0x100c0, chcrBlocksFromRam);
+    // Each channel moves data only with its own control word.
+    for (const u32 chcr : {chcrBlocksToRam, chcrBlocksFromRam, 0x01000000u, 0x11000200u}) {
+        if (chcr != chcrBlocksFromRam)
+            psxDma0(tables, 0x10020, chcr);
+        if (chcr != chcrBlocksToRam)
+            psxDma1(output, 0x100c0, chcr);
+    }
     pass(1000);
     EXPECT_EQ(DICR() & dicrFlags, 0u);
     EXPECT_EQ(take(768), Bytes(768, 135));
