@@ -163,7 +163,9 @@ TEST_F(Commands, AResetForgetsAllButTheFirstTrackAndFilter) {
     cdrReset();
     Bytes expected(39360);
     expected[2424] = expected[2432] = expected[2436] = 1;
-    EXPECT_EQ(savePiece(cdrFreeze), expected);
+    Bytes piece = savePiece(cdrFreeze);
+    std::fill_n(&piece[2360], 4, 0); // The position in memory, which the file does not use.
+    EXPECT_EQ(piece, expected);
 }
 
 TEST_F(Commands, AStateFileNamesTheStepThatWaits) {
