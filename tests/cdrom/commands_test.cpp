@@ -114,6 +114,8 @@ TEST_F(Commands, ASecondReplyWaitsForTheAcknowledge) {
     EXPECT_EQ(psxMemRead32(io::cdrom), 0xe3001639u);
     EXPECT_EQ(takeReply(), (Bytes{3, 0x02}));
     EXPECT_EQ(psxMemRead32(io::cdrom), 0x07000219u);
+    EXPECT_EQ(in(1), 0);
+    EXPECT_EQ(psxMemRead32(io::cdrom), 0x07000019u);
     EXPECT_EQ(in(3), 0);
     EXPECT_EQ(replyAfter(0x800), (Bytes{2, 0x02}));
 }

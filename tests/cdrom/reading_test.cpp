@@ -156,13 +156,14 @@ TEST_F(Reading, DmaAlwaysCompletesButWritesOnlyWhereItMay) {
     EXPECT_EQ(byDma(4, 0x01000200), Bytes(16));
 
     const Bytes rom = guestBytes(0xbfc00000, 2048);
-    for (const u32 address : {0xbfc00000u, 0x40000000u, 0x801ffff8u}) {
+    for (const u32 address : {0xbfc00000u, 0x40000000u, 0x801ffffcu}) {
         startDma(DmaChannel::cdrom, address, 0xffff, 0x11000000);
         EXPECT_TRUE(takeDmaInterrupt(DmaChannel::cdrom));
     }
     EXPECT_EQ(guestBytes(0xbfc00000, 2048), rom);
     EXPECT_EQ(guestBytes(0x40000000, 2048), Bytes(2048));
-    EXPECT_EQ(guestBytes(0x801ffff8, 8), slice(data, 0, 8));
+    EXPECT_EQ(guestBytes(0x801ffffc, 4), slice(data, 0, 4));
+    EXPECT_EQ(cleared.back(), std::pair(0x801ffffcu, 1u));
 }
 
 TEST_F(Reading, DecodesOnlyTheXaSectorsThatAreAskedFor) {
