@@ -117,6 +117,7 @@ TEST_F(Commands, ASecondReplyWaitsForTheAcknowledge) {
     EXPECT_EQ(in(1), 0);
     EXPECT_EQ(psxMemRead32(io::cdrom), 0x07000019u);
     EXPECT_EQ(in(3), 0);
+    EXPECT_EQ(psxMemRead32(io::cdrom), 0x00000019u);
     EXPECT_EQ(replyAfter(0x800), (Bytes{2, 0x02}));
 }
 

@@ -46,6 +46,7 @@ protected:
 };
 
 TEST_F(Reading, DeliversSectorsFromEveryKindOfImage) {
+    setSubheader(75, {1, 2, 8, 4}); // Not the copy of the subheader that follows it.
     const auto read = [&] {
         startRead({0x00, 0x02, 0x73});
         EXPECT_FALSE(in(0) & 0x40);
@@ -59,7 +60,7 @@ TEST_F(Reading, DeliversSectorsFromEveryKindOfImage) {
         EXPECT_EQ(byPort(4), slice(dataOf(75), 0, 4));
         out(3, 0x80); // A second request does not rewind.
         EXPECT_EQ(byDma(511, 0x11400100), slice(dataOf(75), 4, 2044));
-        EXPECT_EQ(command(CdlGetlocL), (Bytes{3, 0x00, 0x03, 0x00, 2, 0, 0, 8, 0}));
+        EXPECT_EQ(command(CdlGetlocL), (Bytes{3, 0x00, 0x03, 0x00, 2, 1, 2, 8, 4}));
         EXPECT_FALSE(in(0) & 0x40);
     };
     insert(image);
