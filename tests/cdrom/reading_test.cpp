@@ -180,7 +180,7 @@ TEST_F(Reading, DecodesOnlyTheXaSectorsThatAreAskedFor) {
         {"other channel", {3, 6, 4, 0}, 0x48, CdlDemute, nullptr, false},
         {"other file", {2, 7, 4, 0}, 0x40, CdlDemute, nullptr, false},
         {"data", {3, 7, 8, 0}, 0x48, CdlDemute, nullptr, false},
-        {"mode", {3, 7, 4, 0}, 0x08, CdlDemute, nullptr, false},
+        {"mode", {3, 7, 4, 0}, 0x1f, CdlDemute, nullptr, false},
         {"muted", {3, 7, 4, 0}, 0x48, CdlMute, nullptr, false},
         {"sound off", {3, 7, 4, 0}, 0x48, CdlDemute, &iSoundMuted, false},
         {"XA off", {3, 7, 4, 0}, 0x48, CdlDemute, &Config.xaOff, false},
