@@ -1,4 +1,5 @@
 #include "cdrom/cdrom_test.h"
+#include "cdrom/controller.h"
 
 namespace {
 
@@ -28,6 +29,8 @@ TEST_F(Commands, AnswerAndChangeTheDrivesStatus) {
         {30, {}, {3, 0x02}, {2, 0x02}},
         {6, {}, {3, 0x02}, {}},
         {1, {}, {3, 0x22}, {}}, // The seek had been done.
+        {22, {}, {3, 0x22}, {}},
+        {1, {}, {3, 0x62}, {}}, // Seeking, until the seek's own reply, which this one replaced.
         {10, {}, {3, 0x02}, {2, 0x02}},
         {2, {0, 2, 0}, {3, 0x02}, {}},
         {27, {}, {3, 0x02}, {}},
@@ -42,6 +45,48 @@ TEST_F(Commands, AnswerAndChangeTheDrivesStatus) {
         }
     }
     expectSilence();
+}
+
+TEST_F(Commands, StoppingTheDriveEndsTheReadAndTheAudio) {
+    // Each from a read with audio playing: the status is then 0xe2, seeking done.
+    const struct {
+        u8 number;
+        Bytes parameters;
+        u32 delay;
+        Bytes first, second;
+        u8 status;
+        bool reads;
+    } cases[] = {
+        {CdlSetloc, {0x00, 0x02, 0x00}, 0x800, {3, 0xe2}, {}, 0xe2, false},
+        {CdlStandby, {}, 0x800, {2, 0x62}, {}, 0x62, false},
+        {CdlStop, {}, 0x800, {2, 0x60}, {}, 0x60, false},
+        {CdlPause, {}, 0x40000, {3, 0x62}, {2, 0x42}, 0x42, false},
+        {CdlInit, {}, 0x800, {3, 0x02}, {2, 0x02}, 0x02, false},
+        {CdlReset, {}, 0x800, {3, 0x02}, {}, 0x02, false},
+        {CdlNop, {}, 0x800, {3, 0xe2}, {}, 0xe2, true},
+        {CdlSeekL, {}, 0x800, {3, 0xe2}, {2, 0xa2}, 0xa2, true},
+        {CdlMute, {}, 0x800, {3, 0xe2}, {}, 0xe2, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(+c.number);
+        command(CdlReset);
+        command(CdlSetloc, {0x00, 0x02, 0x00});
+        EXPECT_EQ(command(CdlReadN), (Bytes{3, 0x02}));
+        EXPECT_EQ(command(CdlPlay), (Bytes{3, 0x62}));
+        send(c.number, c.parameters);
+        EXPECT_EQ(replyAfter(c.delay), c.first);
+        if (!c.second.empty()) {
+            EXPECT_EQ(replyAfter(0x800), c.second);
+        }
+        EXPECT_EQ(command(CdlNop), (Bytes{3, c.status}));
+        if (c.reads) {
+            pass(sectorTime);
+            EXPECT_TRUE(interrupted());
+            EXPECT_EQ(takeReply(), (Bytes{1, 0xa2}));
+        } else {
+            expectSilence();
+        }
+    }
 }
 
 TEST_F(Commands, PauseIsSlowAndBusyUntilItsSecondReply) {
@@ -62,8 +107,17 @@ TEST_F(Commands, ASecondReplyWaitsForTheAcknowledge) {
     for (int i = 0; i < 5; ++i)
         pass(0x800);
     EXPECT_EQ(in(3), 0xff);
+    out(0, 1);
+    EXPECT_EQ(in(0), 0x39);
+    EXPECT_EQ(in(3), 0xe3);
+    // The I/O page keeps the byte that each port gave or took last.
+    EXPECT_EQ(psxMemRead32(io::cdrom), 0xe3001639u);
     EXPECT_EQ(takeReply(), (Bytes{3, 0x02}));
+    EXPECT_EQ(psxMemRead32(io::cdrom), 0x07000219u);
+    EXPECT_EQ(in(1), 0);
+    EXPECT_EQ(psxMemRead32(io::cdrom), 0x07000019u);
     EXPECT_EQ(in(3), 0);
+    EXPECT_EQ(psxMemRead32(io::cdrom), 0x00000019u);
     EXPECT_EQ(replyAfter(0x800), (Bytes{2, 0x02}));
 }
 
@@ -93,6 +147,78 @@ TEST_F(Commands, CanBePolledWithoutInterrupts) {
     expectSilence();
     EXPECT_EQ(takeReply(), (Bytes{3, 0x02, 1, 1}));
     EXPECT_EQ(in(1), 0);
+
+    // Sectors are announced all the same.
+    send(CdlReadN);
+    expectSilence();
+    EXPECT_EQ(takeReply(), (Bytes{3, 0x02}));
+    EXPECT_EQ(replyAfter(sectorTime), (Bytes{1, 0x22}));
+}
+
+TEST_F(Commands, AResetForgetsAllButTheFirstTrackAndFilter) {
+    command(CdlSetfilter, {5, 6});
+    command(CdlSetmode, {0xff});
+    command(CdlDemute);
+    command(CdlSetloc, {0x00, 0x02, 0x10});
+    command(CdlReadN);
+    pass(sectorTime);
+    send(CdlPlay, {1, 2, 3});
+    cdrReset();
+    Bytes expected(39360);
+    expected[2424] = expected[2432] = expected[2436] = 1;
+    Bytes piece = savePiece(cdrFreeze);
+    std::fill_n(&piece[2360], 4, 0); // The position in memory, which the file does not use.
+    EXPECT_EQ(piece, expected);
+}
+
+TEST_F(Commands, AStateFileNamesTheStepThatWaits) {
+    // Before the first reply, or after it for those that answer twice.
+    const struct {
+        u8 number;
+        u32 replyDelay;
+        u8 step;
+    } cases[] = {
+        {CdlNop, 0, 1},        {CdlReadN, 0, 250},    {CdlPause, 0x40000, 41}, {CdlInit, 0x800, 42},
+        {CdlSeekL, 0x800, 53}, {CdlSeekP, 0x800, 54}, {CDlReadToc, 0x800, 62},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(+c.number);
+        send(c.number);
+        if (c.replyDelay != 0)
+            replyAfter(c.replyDelay);
+        const Bytes piece = savePiece(cdrFreeze);
+        EXPECT_EQ(piece[35260], c.step);
+        if (c.replyDelay != 0) {
+            EXPECT_EQ(slice(piece, 35264, 4), (Bytes{0x00, 0x08, 0, 0}));
+        }
+        command(CdlReset);
+    }
+}
+
+TEST_F(Commands, AStateFileKeepsTheTrackThatPlayWouldStart) {
+    const auto stored = [&](std::size_t offset, std::size_t size) {
+        return slice(savePiece(cdrFreeze), offset, size);
+    };
+    for (int i = 0; i < 200; ++i)
+        command(CdlForward);
+    EXPECT_EQ(stored(2424, 4), (Bytes{170, 0, 0, 0}));
+    for (int i = 0; i < 200; ++i)
+        command(CdlBackward);
+    EXPECT_EQ(stored(2424, 4), (Bytes{1, 0, 0, 0}));
+
+    command(CdlForward);
+    command(CdlForward);
+    command(CdlSetloc, {0x00, 0x02, 0x00});
+    command(CdlPlay); // From the position set, whatever the track.
+    EXPECT_EQ(stored(2424, 4), (Bytes{3, 0, 0, 0}));
+    command(CdlSetloc, {0x00, 0x00, 0x00});
+    command(CdlPlay); // From the track's start, and the disc has only one.
+    EXPECT_EQ(stored(2424, 4), (Bytes{1, 0, 0, 0}));
+    EXPECT_EQ(stored(2396, 2), (Bytes{1, 1}));
+
+    command(CdlGetTD, {0x12});
+    EXPECT_EQ(stored(2416, 1), (Bytes{12}));
+    EXPECT_EQ(stored(2389, 1), (Bytes{CdlGetTD}));
 }
 
 TEST_F(Commands, GetlocPTellsWhereInTheTrackTheHeadIs) {
@@ -119,6 +245,7 @@ TEST_F(Commands, TheFifosEndAtEightBytes) {
         ASSERT_EQ(in(1), 0) << i;
     out(2, 0x80);
     EXPECT_EQ(cdr.params[0], 0x80);
+    EXPECT_EQ(cdr.paramCount, 1);
 }
 
 } // namespace

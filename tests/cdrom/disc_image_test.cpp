@@ -53,6 +53,20 @@ TEST_F(DiscImage, TheSuffixInAnyCaseTellsTheKind) {
     }
 }
 
+TEST_F(DiscImage, HasOneTrackFromTwoSecondsOnAndAClosedLid) {
+    u8 tracks[2] = {};
+    EXPECT_EQ(CDR_getTN(tracks), 0);
+    EXPECT_EQ(Bytes(tracks, tracks + 2), (Bytes{1, 1}));
+    for (const u8 track : {0, 1, 99}) {
+        u8 start[3] = {9, 9, 9};
+        EXPECT_EQ(CDR_getTD(track, start), 0);
+        EXPECT_EQ(Bytes(start, start + 3), (Bytes{0, 2, 0}));
+    }
+    CdrStat status = {7, 7, 7};
+    EXPECT_EQ(CDR_getStatus(&status), 0);
+    EXPECT_EQ(std::tuple(status.kind, status.status, status.unused), std::tuple(7, 0, 7));
+}
+
 TEST_F(DiscImage, KeepsOneSectorUntilItIsOpenedAgain) {
     insert(image);
     expectSector(16);

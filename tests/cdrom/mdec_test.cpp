@@ -5,6 +5,7 @@
 #include "support/movie.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -133,6 +134,34 @@ TEST_F(Mdec, AgreesWithAFloatingPointInverseDct) {
     }
 }
 
+TEST_F(Mdec, TheTablesTakeInTheTransformsScaleFactors) {
+    // The zig-zag order walks the diagonals, down on the odd ones and up on the even ones.
+    std::vector<int> places;
+    for (int diagonal = 0; diagonal < 15; ++diagonal) {
+        for (int i = 0; i < 8; ++i) {
+            const int row = diagonal % 2 ? i : 7 - i;
+            if (diagonal - row >= 0 && diagonal - row < 8)
+                places.push_back(8 * row + diagonal - row);
+        }
+    }
+    const auto factor = [](int k) {
+        return k == 0 ? 1.0 : std::sqrt(2.0) * std::cos(k * std::numbers::pi / 16);
+    };
+
+    // Every step with every factor, since most factors that are one off show only with some.
+    for (u32 round = 0; round < 256; ++round) {
+        Bytes steps(128);
+        for (u32 k = 0; k < 128; ++k)
+            steps[k] = static_cast<u8>(round + k);
+        loadTables(steps);
+        for (u32 k = 0; k < 128; ++k) {
+            const int place = places[k % 64];
+            const long scale = std::lround(16384 * factor(place / 8) * factor(place % 8));
+            ASSERT_EQ((k < 64 ? iq_y : iq_uv)[k % 64], steps[k] * scale >> 12) << round << ' ' << k;
+        }
+    }
+}
+
 // The fixed-point transform of one column or row, without any short cut.
 void plainTransform(s32* line, int stride, int shift) {
     const auto times = [](u32 value, u32 factor) -> u32 {
@@ -185,7 +214,7 @@ TEST_F(Mdec, DequantisesEachTermExactly) {
     Codes codes = {0, endCode, 0, endCode};
     Bytes expected(768);
     for (u32 quarter = 0; quarter < 4; ++quarter) {
-        const int scale = std::array{1, 3, 7, 13}[quarter];
+        const int scale = std::array{3, 13, 37, 63}[quarter];
         const int mean = 5 * static_cast<int>(quarter) - 8;
         codes.push_back(static_cast<u16>(scale << 10 | (mean & 0x3ff)));
         Block block = {};
@@ -216,8 +245,11 @@ TEST_F(Mdec, DequantisesEachTermExactly) {
 TEST(MdecShortCuts, ColoursAreExactInsideTheTablesAndBeyond) {
     std::minstd_rand random(1);
     for (u32 round = 0; round < 100; ++round) {
-        const int most = std::array{128, 257, 300, 2000}[round % 4];
-        const auto level = [&] { return static_cast<int>(random() % (2 * most + 1)) - most; };
+        // The last kind of round has every value at 256, the first beyond the tables.
+        const int most = std::array{128, 257, 300, 2000, 0}[round % 5];
+        const auto level = [&] {
+            return most == 0 ? 256 : static_cast<int>(random() % (2 * most + 1)) - most;
+        };
         Macroblock macroblock;
         Bytes expected(768), pixels(768);
         for (int square = 0; square < 64; ++square) {
@@ -263,8 +295,11 @@ TEST_F(Mdec, ARunPastTheLastPositionEndsTheBlock) {
     Codes codes = flat({{0, 0, 5}, {0, 0, 9}});
     codes[5] = 62 << 10;                                // Position 63, level 0,
     codes.insert(codes.begin() + 6, u16{0 << 10 | 99}); // and then position 64.
-    start(decode24, codes);
-    EXPECT_EQ(take(768), Bytes(768, 133));
+    std::ranges::copy(codes, guestWritable<u16>(input, codes.size()).begin());
+    // Odd addresses, in and out, are the even ones below them.
+    feed(decode24, input + 1);
+    transfer(output + 1, 0x100c0);
+    EXPECT_EQ(guestBytes(output, 768), Bytes(768, 133));
     EXPECT_EQ(take(768), Bytes(768, 137));
 }
 
@@ -293,12 +328,19 @@ TEST_F(Mdec, CompletesLaterAndStaysBusyLonger) {
 }
 
 TEST_F(Mdec, IgnoresOtherCommandsAndOtherTransfers) {
-    start(decode24, flat({{0, 0, 7}}));
-    for (const u32 command : {0x40000000, 0x60000000, 0x34000000, 0x30010000})
+    // Bits 25 and 27 and the low half are free in a decode command; bits 16 to 24 and 26 are not.
+    start(decode24 | 0x0200ffff, flat({{0, 0, 7}}));
+    for (const u32 command :
+         {0x40000000, 0x60000000, 0x34000000, 0x31000000, 0x30800000, 0x30010000})
         loadTables(Bytes(128, 99), command);
     psxMemWrite32(io::mdecData, decode24);
-    psxDma0(tables, 0x10020, chcrBlocksToRam);
-    psxDma1(output, 0x100c0, chcrBlocksFromRam);
+    // Each channel moves data only with its own control word.
+    for (const u32 chcr : {chcrBlocksToRam, chcrBlocksFromRam, 0x01000000u, 0x11000200u}) {
+        if (chcr != chcrBlocksFromRam)
+            psxDma0(tables, 0x10020, chcr);
+        if (chcr != chcrBlocksToRam)
+            psxDma1(output, 0x100c0, chcr);
+    }
     pass(1000);
     EXPECT_EQ(DICR() & dicrFlags, 0u);
     EXPECT_EQ(take(768), Bytes(768, 135));
@@ -321,14 +363,26 @@ TEST_F(Mdec, StaysInsideGuestMemoryWhateverItIsGiven) {
     EXPECT_EQ(guestBytes(0x40000000, 768), Bytes(768));
 }
 
+TEST_F(Mdec, AResetKeepsTheTablesAndDecodesFromTheMiddleOfRam) {
+    start(decode15, flat({{0, 0, 1}}));
+    psxDma1(output, 0x10080, chcrBlocksToRam);
+    mdecInit();
+    EXPECT_EQ(psxMemRead32(io::mdecData) | psxMemRead32(io::mdecStatus), 0u);
+    const Codes codes = flat({{0, 0, 9}});
+    std::ranges::copy(codes, guestWritable<u16>(0x80100000, codes.size()).begin());
+    transfer(0x80120000, 0x100c0);
+    EXPECT_EQ(guestBytes(0x80120000, 768), Bytes(768, 137));
+}
+
 TEST_F(Mdec, GoesOnFromAState) {
-    start(decode24 | 0x40, flat({{0, 0, 1}, {0, 0, 2}}));
+    start(decode24 | 0xc040, flat({{0, 0, 1}, {0, 0, 2}}));
     take(768);
+    psxMemWrite32(io::mdecData, 0x6000ffff); // Only a decode command sets the size.
     const Bytes piece = savePiece(mdecFreeze);
     ASSERT_EQ(piece.size(), 4624u);
     const auto word = [&](std::size_t at) { return loadUnaligned<u32>(&piece[at]); };
     EXPECT_EQ((std::vector{word(0), word(4), word(8), word(12), word(16), word(276)}),
-              (std::vector<u32>{0x30000040, 0x20000000, 0x30018, 0x40, 32, 44}));
+              (std::vector<u32>{0x6000ffff, 0x20000000, 0x30018, 0xc040, 32, 44}));
 
     mdecInit();
     loadTables(Bytes(128));

@@ -46,6 +46,7 @@ protected:
 };
 
 TEST_F(Reading, DeliversSectorsFromEveryKindOfImage) {
+    setSubheader(75, {1, 2, 8, 4}); // Not the copy of the subheader that follows it.
     const auto read = [&] {
         startRead({0x00, 0x02, 0x73});
         EXPECT_FALSE(in(0) & 0x40);
@@ -59,7 +60,7 @@ TEST_F(Reading, DeliversSectorsFromEveryKindOfImage) {
         EXPECT_EQ(byPort(4), slice(dataOf(75), 0, 4));
         out(3, 0x80); // A second request does not rewind.
         EXPECT_EQ(byDma(511, 0x11400100), slice(dataOf(75), 4, 2044));
-        EXPECT_EQ(command(CdlGetlocL), (Bytes{3, 0x00, 0x03, 0x00, 2, 0, 0, 8, 0}));
+        EXPECT_EQ(command(CdlGetlocL), (Bytes{3, 0x00, 0x03, 0x00, 2, 1, 2, 8, 4}));
         EXPECT_FALSE(in(0) & 0x40);
     };
     insert(image);
@@ -71,6 +72,7 @@ TEST_F(Reading, DeliversSectorsFromEveryKindOfImage) {
 }
 
 TEST_F(Reading, GivesWholeSectorsAtDoubleSpeedAndZerosPastTheirEnd) {
+    image[6 * 2352 - 1] = 0x5a; // The sector's last byte, which its error codes would hold.
     insert(image);
     startRead({0x00, 0x02, 0x05}, 0xa0);
     awaitSector(sectorTime / 2);
@@ -86,10 +88,30 @@ TEST_F(Reading, WaitsForTheAcknowledgeAndLosesNoSector) {
     startRead({0x00, 0x02, 0x00});
     for (int i = 0; i < 4; ++i)
         pass(sectorTime);
+    // The next sector comes a whole sector's time after the late acknowledge.
+    pass(sectorTime / 2);
     takeReply();
     EXPECT_EQ(byPort(4), Bytes(4)); // Nothing has been requested.
     awaitSector();
     EXPECT_EQ(byDma(512), dataOf(1));
+
+    // Late as well, but leaving the sector's reply unread: the waiting sector keeps its time.
+    // Time passes in steps that end where events fall due, so that each runs on time.
+    pass(sectorTime);
+    pass(sectorTime / 2);
+    out(0, 1);
+    out(3, 7);
+    I_STAT() &= ~irqBit(Irq::cdrom);
+    EXPECT_EQ(replyAfter(sectorTime / 2), (Bytes{1, 0x22}));
+
+    // And so it does when the acknowledge is of a command's reply.
+    send(CdlNop);
+    pass(0x800);
+    pass(sectorTime - 0x800);
+    pass(sectorTime / 2);
+    EXPECT_EQ(takeReply(), (Bytes{3, 0x22}));
+    awaitSector(sectorTime / 2);
+    EXPECT_EQ(byDma(512), dataOf(4));
 }
 
 TEST_F(Reading, AReplyThatFallsDueWithASectorComesFirst) {
@@ -116,7 +138,7 @@ TEST_F(Reading, CarriesIntoTheNextMinuteAndGivesZerosBeyondTheImage) {
 TEST_F(Reading, PausesForGoodAtTheEndOfAFile) {
     setSubheader(1, {0, 0, 0x88});
     insert(image);
-    startRead({0x00, 0x02, 0x01});
+    startRead({0x00, 0x02, 0x01}, 0x1d); // Every mode bit that plays no part in reading data.
     awaitSector();
     awaitSector();
 
@@ -135,13 +157,14 @@ TEST_F(Reading, DmaAlwaysCompletesButWritesOnlyWhereItMay) {
     EXPECT_EQ(byDma(4, 0x01000200), Bytes(16));
 
     const Bytes rom = guestBytes(0xbfc00000, 2048);
-    for (const u32 address : {0xbfc00000u, 0x40000000u, 0x801ffff8u}) {
+    for (const u32 address : {0xbfc00000u, 0x40000000u, 0x801ffffcu}) {
         startDma(DmaChannel::cdrom, address, 0xffff, 0x11000000);
         EXPECT_TRUE(takeDmaInterrupt(DmaChannel::cdrom));
     }
     EXPECT_EQ(guestBytes(0xbfc00000, 2048), rom);
     EXPECT_EQ(guestBytes(0x40000000, 2048), Bytes(2048));
-    EXPECT_EQ(guestBytes(0x801ffff8, 8), slice(data, 0, 8));
+    EXPECT_EQ(guestBytes(0x801ffffc, 4), slice(data, 0, 4));
+    EXPECT_EQ(cleared.back(), std::pair(0x801ffffcu, 1u));
 }
 
 TEST_F(Reading, DecodesOnlyTheXaSectorsThatAreAskedFor) {
@@ -153,11 +176,11 @@ TEST_F(Reading, DecodesOnlyTheXaSectorsThatAreAskedFor) {
         bool decoded;
     } cases[] = {
         {"wanted", {3, 7, 4, 0}, 0x48, CdlDemute, nullptr, true},
-        {"any channel", {3, 6, 4, 0}, 0x40, CdlDemute, nullptr, true},
+        {"any channel", {3, 6, 4, 0}, 0x57, CdlDemute, nullptr, true},
         {"other channel", {3, 6, 4, 0}, 0x48, CdlDemute, nullptr, false},
         {"other file", {2, 7, 4, 0}, 0x40, CdlDemute, nullptr, false},
         {"data", {3, 7, 8, 0}, 0x48, CdlDemute, nullptr, false},
-        {"mode", {3, 7, 4, 0}, 0x08, CdlDemute, nullptr, false},
+        {"mode", {3, 7, 4, 0}, 0x1f, CdlDemute, nullptr, false},
         {"muted", {3, 7, 4, 0}, 0x48, CdlMute, nullptr, false},
         {"sound off", {3, 7, 4, 0}, 0x48, CdlDemute, &iSoundMuted, false},
         {"XA off", {3, 7, 4, 0}, 0x48, CdlDemute, &Config.xaOff, false},
@@ -233,6 +256,34 @@ TEST_F(Reading, GoesOnFromAStateAtTheSameByteAndWithTheRightSector) {
     EXPECT_EQ(byPort(1948), slice(dataOf(10), 100, 1948));
     awaitSector();
     EXPECT_EQ(byDma(512), dataOf(11));
+}
+
+TEST_F(Reading, AStateFileSpellsOutHowTheReadStands) {
+    setSubheader(0, {1, 1, 4, 0x00});
+    setSubheader(1, {1, 1, 4, 0x08}); // No such rate.
+    setSubheader(2, {1, 1, 4, 0x00});
+    insert(image);
+    command(CdlDemute);
+    // The kind of read, the data request, and the XA stream's state.
+    const auto reading = [&] {
+        const Bytes piece = savePiece(cdrFreeze);
+        return std::tuple(slice(piece, 2392, 4), piece[2390], slice(piece, 2452, 4));
+    };
+    startRead({0x00, 0x02, 0x00}, 0x40);
+    EXPECT_EQ(reading(), std::tuple(Bytes{1, 0, 0, 0}, 0xff, Bytes{1, 0, 0, 0}));
+    awaitSector();
+    EXPECT_EQ(reading(), std::tuple(Bytes{1, 0, 0, 0}, 1, Bytes{0, 0, 0, 0}));
+
+    command(CdlSetloc, {0x00, 0x02, 0x01});
+    command(CdlReadS);
+    EXPECT_EQ(reading(), std::tuple(Bytes{2, 0, 0, 0}, 0xff, Bytes{1, 0, 0, 0}));
+    EXPECT_EQ(replyAfter(sectorTime), (Bytes{1, 0x22}));
+    EXPECT_EQ(reading(), std::tuple(Bytes{2, 0, 0, 0}, 0, Bytes(4, 0xff)));
+
+    // Refused, the stream stays so in a state file.
+    loadPiece(cdrFreeze, savePiece(cdrFreeze));
+    awaitSector();
+    EXPECT_EQ(cdr.xa.sampleRate, 0);
 }
 
 TEST_F(Reading, StartsAnImpossibleXaStreamFromAStateAnew) {
