@@ -1,6 +1,8 @@
+#include "bus/io_map.h"
 #include "bus/scheduler.h"
 #include "core/clocks.h"
 #include "core/interrupts.h"
+#include "machine/machine.h"
 #include "pad/memory_card.h"
 #include "pad/serial_port.h"
 #include "support/cards.h"
@@ -14,6 +16,16 @@ namespace {
 
 constexpr u16 port1 = 0x0002;
 constexpr u16 port2 = 0x2002;
+
+// Status, mode, control and baud, as the guest reads them.
+std::array<u16, 4> registers() {
+    return {psxHwRead16(0x1f801044), psxHwRead16(0x1f801048), psxHwRead16(0x1f80104a),
+            psxHwRead16(0x1f80104e)};
+}
+
+// Taken as the program starts, before any machine has been made: every test machine puts them
+// back as they are here.
+const std::array<u16, 4> registersAtStart = registers();
 
 Bytes join(std::initializer_list<Bytes> parts) {
     Bytes all;
@@ -85,10 +97,13 @@ TEST_F(SerialPort, AnswersForThePads) {
         Bytes sent, answers;
     } cases[] = {
         {port1, {1, 0x42, 0, 0, 0, 0}, {0, 0x41, 0x5a, 0xef, 0x7f, 0}},
-        {port1, {1, 0x43, 0, 0, 0}, {0, 0x43, 0x5a, 0xef, 0x7f}},
-        {port1, {1, 0x45, 0, 0, 0}, {0, 0xf3, 0x5a, 0xef, 0x7f}},
-        // A byte that is no command ends the exchange.
+        // The reply keeps the length that a standard pad's id gives it.
+        {port1, {1, 0x43, 0, 0, 0, 0}, {0, 0x43, 0x5a, 0xef, 0x7f, 0}},
+        {port1, {1, 0x45, 0, 0, 0, 0}, {0, 0xf3, 0x5a, 0xef, 0x7f, 0}},
+        // A byte that is no command ends the exchange, and so does a card command that is neither
+        // a read nor a write.
         {port1, {1, 0, 1, 0x42, 0}, {0, 0, 0, 0x41, 0x5a}},
+        {port1, {0x81, 'X', 1, 0x42, 0}, {0, 0, 0, 0x41, 0x5a}},
         {port2, join({{1, 0x42}, Bytes(32)}), join({{0}, Bytes(32, 0xff), {0}})},
     };
     for (const auto& c : cases)
@@ -120,6 +135,23 @@ TEST_F(SerialPort, InterruptsAfterEveryPadByteButTheLast) {
     Config.sioIrqAlways = 1;
     talk(port1, {1});
     EXPECT_FALSE(isScheduled(eventSio));
+}
+
+TEST_F(SerialPort, KeepsItsRegistersAndItsExchangeFromOneGameToTheNext) {
+    EXPECT_EQ(registersAtStart, (std::array<u16, 4>{5, 0, 0, 0}));
+
+    psxHwWrite16(0x1f801048, 0x004d);
+    psxHwWrite16(0x1f80104e, 0x0088);
+    psxHwWrite16(0x1f80104a, port1);
+    talk({1});
+    psxReset();
+    EXPECT_EQ(registers(), (std::array<u16, 4>{7, 0x4d, port1, 0x88}));
+    EXPECT_EQ(talk({0x42, 0, 0, 0}), (Bytes{0x41, 0x5a, 0xff, 0xff}));
+
+    // Resetting the exchange leaves the mode and the baud rate as they were.
+    talk({1});
+    psxHwWrite16(0x1f80104a, 0x0040);
+    EXPECT_EQ(registers(), (std::array<u16, 4>{5, 0x4d, 0x40, 0x88}));
 }
 
 TEST_F(SerialPort, WaitsForTheCycleMultiplierInSinglePrecision) {

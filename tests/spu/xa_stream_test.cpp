@@ -44,8 +44,9 @@ TEST_F(XaStream, IsResampledAndThenHoldsItsLastSampleForAHundredBlocks) {
             {37800, 1, 4032, 4704, 56173}, {18900, 1, 4032, 9408, 28086},
             {44100, 1, 90, 90, 65536}, // Runs dry at the very end of a block, which counts as held.
         };
-    set(reg::xaLeft, 0x7fff);
-    set(reg::xaRight, 0x9000); // Bit 15 is not part of the volume.
+    // Bit 15 is part of neither volume: these are 0x7fff and 0x1000.
+    set(reg::xaLeft, 0xffff);
+    set(reg::xaRight, 0x9000);
     for (const auto& c : cases) {
         Samples expected;
         for (int i = 0; i < c.entries; ++i) {
