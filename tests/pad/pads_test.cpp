@@ -1,6 +1,17 @@
 #include "pad/pads.h"
 #include "support/machine_test.h"
 
+namespace {
+
+// Polled as the program starts, before any reply has been built: the builder's buffer is zeroed.
+const Bytes beforeAnyStartPoll = {PAD1_poll(0), PAD1_poll(0), PAD1_poll(0)};
+
+} // namespace
+
+TEST(PadReply, IsOneZeroByteBeforeTheFirstStartPoll) {
+    EXPECT_EQ(beforeAnyStartPoll, (Bytes{0x00, 0xff, 0xff}));
+}
+
 TEST(PadReply, FollowsTheKindOfController) {
     const struct {
         u8 type;

@@ -103,6 +103,7 @@ TEST_F(SerialPort, AnswersForThePads) {
         // A byte that is no command ends the exchange, and so does a card command that is neither
         // a read nor a write.
         {port1, {1, 0, 1, 0x42, 0}, {0, 0, 0, 0x41, 0x5a}},
+        {port1, {1, 1, 1, 0x42, 0}, {0, 0, 0, 0x41, 0x5a}},
         {port1, {0x81, 'X', 1, 0x42, 0}, {0, 0, 0, 0x41, 0x5a}},
         {port2, join({{1, 0x42}, Bytes(32)}), join({{0}, Bytes(32, 0xff), {0}})},
     };
@@ -173,13 +174,19 @@ TEST_F(SerialPort, WaitsForTheCycleMultiplierInSinglePrecision) {
 TEST_F(SerialPort, ACardInterruptsAfterEachByteAtTheNextUpdate) {
     sioWriteCtrl16(port1);
     const Bytes sent = readCommand(0, 1);
-    for (std::size_t i = 0; i < sent.size(); ++i) {
+    for (std::size_t i = 0; i + 1 < sent.size(); ++i) {
         sioWrite8(sent[i]);
         ASSERT_FALSE(I_STAT() & irqBit(Irq::serial)) << i;
         ASSERT_TRUE(pass(1)) << i;
         acknowledge();
         sioRead8();
     }
+    // Read at once, the last answer ends the exchange, and its interrupt waits for the delay.
+    sioWrite8(sent.back());
+    EXPECT_EQ(sioRead8(), 'G');
+    EXPECT_FALSE(pass(399));
+    EXPECT_TRUE(pass(1));
+    acknowledge();
     EXPECT_FALSE(pass(1000));
 }
 
@@ -189,6 +196,12 @@ TEST_F(SerialPort, WritesAndReadsCardSectors) {
     EXPECT_EQ(readFile(Config.mcd2Path), join({Bytes(cardSize - 128), data}));
     EXPECT_EQ(talk(port2, readCommand(3, 0xff)), readAnswer(3, 0xff, data));
     EXPECT_EQ(talk(port1, readCommand(3, 0xff)), readAnswer(3, 0xff, Bytes(128)));
+
+    // Reading changes neither card.
+    EXPECT_EQ(readFile(Config.mcd2Path), join({Bytes(cardSize - 128), data}));
+    EXPECT_EQ(slice(Mcd2Data, 0, cardSize), join({Bytes(cardSize - 128), data}));
+    EXPECT_EQ(Mcd1Data, CardImage{});
+    EXPECT_TRUE(readFile(Config.mcd1Path).empty());
 }
 
 TEST_F(SerialPort, StoresNothingOfAWriteThatIsCutShortOrHasNoSector) {
