@@ -63,3 +63,13 @@ TEST(PadReply, ComesFromTheFirstPortOnlyAndIsSharedByBoth) {
               (Bytes{0x41, 0x5a, 0xff, 0xff, 0xff}));
     scripted.held = 0;
 }
+
+TEST(PadComponents, NeverFailAndGatherTheirFlags) {
+    int (*const steps[])() = {PAD1_open,  PAD2_open,     PAD1_close,
+                              PAD2_close, PAD1_shutdown, PAD2_shutdown};
+    EXPECT_EQ(PAD1_init(1), 0);
+    EXPECT_EQ(PAD2_init(2), 0);
+    for (const auto step : steps)
+        EXPECT_EQ(step(), 0);
+    EXPECT_EQ(PadFlags, 3);
+}
