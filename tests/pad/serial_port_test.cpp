@@ -205,6 +205,7 @@ TEST_F(SerialPort, WritesAndReadsCardSectors) {
 }
 
 TEST_F(SerialPort, StoresNothingOfAWriteThatIsCutShortOrHasNoSector) {
+    const std::string cardFile = Config.mcd1Path;
     Bytes cut = writeCommand(0, 1, data);
     cut.pop_back();
     talk(port1, cut);
@@ -215,6 +216,10 @@ TEST_F(SerialPort, StoresNothingOfAWriteThatIsCutShortOrHasNoSector) {
     EXPECT_EQ(Mcd1Data, CardImage{});
     EXPECT_EQ(Mcd2Data, CardImage{});
     EXPECT_TRUE(readFile(Config.mcd1Path).empty());
+
+    // Nor is anything beyond the image touched: the next sector still goes to the card's file.
+    talk(port1, writeCommand(0, 5, data));
+    EXPECT_EQ(readFile(cardFile), join({Bytes(5 * 128), data, Bytes(cardSize - 6 * 128)}));
 }
 
 TEST_F(SerialPort, GoesOnWithAnExchangeFromItsPieceOfAStateFile) {
