@@ -24,8 +24,9 @@ std::array<u16, 4> registers() {
 }
 
 // Taken as the program starts, before any machine has been made: every test machine puts them
-// back as they are here.
+// back as they are here. No card exchange is under way then, or every update would interrupt.
 const std::array<u16, 4> registersAtStart = registers();
+const u32 cardExchangeAtStart = mcdst;
 
 Bytes join(std::initializer_list<Bytes> parts) {
     Bytes all;
@@ -140,6 +141,7 @@ TEST_F(SerialPort, InterruptsAfterEveryPadByteButTheLast) {
 
 TEST_F(SerialPort, KeepsItsRegistersAndItsExchangeFromOneGameToTheNext) {
     EXPECT_EQ(registersAtStart, (std::array<u16, 4>{5, 0, 0, 0}));
+    EXPECT_EQ(cardExchangeAtStart, 0u);
 
     psxHwWrite16(0x1f801048, 0x004d);
     psxHwWrite16(0x1f80104e, 0x0088);
