@@ -1,6 +1,17 @@
 #include "pad/pads.h"
 #include "support/machine_test.h"
 
+namespace {
+
+// Polled as the program starts, before any reply has been built: the builder's buffer is zeroed.
+const Bytes beforeAnyStartPoll = {PAD1_poll(0), PAD1_poll(0), PAD1_poll(0)};
+
+} // namespace
+
+TEST(PadReply, IsOneZeroByteBeforeTheFirstStartPoll) {
+    EXPECT_EQ(beforeAnyStartPoll, (Bytes{0x00, 0xff, 0xff}));
+}
+
 TEST(PadReply, FollowsTheKindOfController) {
     const struct {
         u8 type;
@@ -51,4 +62,14 @@ TEST(PadReply, ComesFromTheFirstPortOnlyAndIsSharedByBoth) {
     EXPECT_EQ((Bytes{PAD1_poll(0), PAD1_poll(0), PAD1_poll(0), PAD1_poll(0), PAD1_poll(0)}),
               (Bytes{0x41, 0x5a, 0xff, 0xff, 0xff}));
     scripted.held = 0;
+}
+
+TEST(PadComponents, NeverFailAndGatherTheirFlags) {
+    int (*const steps[])() = {PAD1_open,  PAD2_open,     PAD1_close,
+                              PAD2_close, PAD1_shutdown, PAD2_shutdown};
+    EXPECT_EQ(PAD1_init(1), 0);
+    EXPECT_EQ(PAD2_init(2), 0);
+    for (const auto step : steps)
+        EXPECT_EQ(step(), 0);
+    EXPECT_EQ(PadFlags, 3);
 }

@@ -1,6 +1,8 @@
+#include "bus/io_map.h"
 #include "bus/scheduler.h"
 #include "core/clocks.h"
 #include "core/interrupts.h"
+#include "machine/machine.h"
 #include "pad/memory_card.h"
 #include "pad/serial_port.h"
 #include "support/cards.h"
@@ -14,6 +16,17 @@ namespace {
 
 constexpr u16 port1 = 0x0002;
 constexpr u16 port2 = 0x2002;
+
+// Status, mode, control and baud, as the guest reads them.
+std::array<u16, 4> registers() {
+    return {psxHwRead16(0x1f801044), psxHwRead16(0x1f801048), psxHwRead16(0x1f80104a),
+            psxHwRead16(0x1f80104e)};
+}
+
+// Taken as the program starts, before any machine has been made: every test machine puts them
+// back as they are here. No card exchange is under way then, or every update would interrupt.
+const std::array<u16, 4> registersAtStart = registers();
+const u32 cardExchangeAtStart = mcdst;
 
 Bytes join(std::initializer_list<Bytes> parts) {
     Bytes all;
@@ -85,10 +98,14 @@ TEST_F(SerialPort, AnswersForThePads) {
         Bytes sent, answers;
     } cases[] = {
         {port1, {1, 0x42, 0, 0, 0, 0}, {0, 0x41, 0x5a, 0xef, 0x7f, 0}},
-        {port1, {1, 0x43, 0, 0, 0}, {0, 0x43, 0x5a, 0xef, 0x7f}},
-        {port1, {1, 0x45, 0, 0, 0}, {0, 0xf3, 0x5a, 0xef, 0x7f}},
-        // A byte that is no command ends the exchange.
+        // The reply keeps the length that a standard pad's id gives it.
+        {port1, {1, 0x43, 0, 0, 0, 0}, {0, 0x43, 0x5a, 0xef, 0x7f, 0}},
+        {port1, {1, 0x45, 0, 0, 0, 0}, {0, 0xf3, 0x5a, 0xef, 0x7f, 0}},
+        // A byte that is no command ends the exchange, and so does a card command that is neither
+        // a read nor a write.
         {port1, {1, 0, 1, 0x42, 0}, {0, 0, 0, 0x41, 0x5a}},
+        {port1, {1, 1, 1, 0x42, 0}, {0, 0, 0, 0x41, 0x5a}},
+        {port1, {0x81, 'X', 1, 0x42, 0}, {0, 0, 0, 0x41, 0x5a}},
         {port2, join({{1, 0x42}, Bytes(32)}), join({{0}, Bytes(32, 0xff), {0}})},
     };
     for (const auto& c : cases)
@@ -122,6 +139,24 @@ TEST_F(SerialPort, InterruptsAfterEveryPadByteButTheLast) {
     EXPECT_FALSE(isScheduled(eventSio));
 }
 
+TEST_F(SerialPort, KeepsItsRegistersAndItsExchangeFromOneGameToTheNext) {
+    EXPECT_EQ(registersAtStart, (std::array<u16, 4>{5, 0, 0, 0}));
+    EXPECT_EQ(cardExchangeAtStart, 0u);
+
+    psxHwWrite16(0x1f801048, 0x004d);
+    psxHwWrite16(0x1f80104e, 0x0088);
+    psxHwWrite16(0x1f80104a, port1);
+    talk({1});
+    psxReset();
+    EXPECT_EQ(registers(), (std::array<u16, 4>{7, 0x4d, port1, 0x88}));
+    EXPECT_EQ(talk({0x42, 0, 0, 0}), (Bytes{0x41, 0x5a, 0xff, 0xff}));
+
+    // Resetting the exchange leaves the mode and the baud rate as they were.
+    talk({1});
+    psxHwWrite16(0x1f80104a, 0x0040);
+    EXPECT_EQ(registers(), (std::array<u16, 4>{5, 0x4d, 0x40, 0x88}));
+}
+
 TEST_F(SerialPort, WaitsForTheCycleMultiplierInSinglePrecision) {
     // 200 times the multiplier, rounded to a float and then truncated. In double precision the
     // products of these two fall just short of a whole number.
@@ -141,13 +176,19 @@ TEST_F(SerialPort, WaitsForTheCycleMultiplierInSinglePrecision) {
 TEST_F(SerialPort, ACardInterruptsAfterEachByteAtTheNextUpdate) {
     sioWriteCtrl16(port1);
     const Bytes sent = readCommand(0, 1);
-    for (std::size_t i = 0; i < sent.size(); ++i) {
+    for (std::size_t i = 0; i + 1 < sent.size(); ++i) {
         sioWrite8(sent[i]);
         ASSERT_FALSE(I_STAT() & irqBit(Irq::serial)) << i;
         ASSERT_TRUE(pass(1)) << i;
         acknowledge();
         sioRead8();
     }
+    // Read at once, the last answer ends the exchange, and its interrupt waits for the delay.
+    sioWrite8(sent.back());
+    EXPECT_EQ(sioRead8(), 'G');
+    EXPECT_FALSE(pass(399));
+    EXPECT_TRUE(pass(1));
+    acknowledge();
     EXPECT_FALSE(pass(1000));
 }
 
@@ -157,9 +198,16 @@ TEST_F(SerialPort, WritesAndReadsCardSectors) {
     EXPECT_EQ(readFile(Config.mcd2Path), join({Bytes(cardSize - 128), data}));
     EXPECT_EQ(talk(port2, readCommand(3, 0xff)), readAnswer(3, 0xff, data));
     EXPECT_EQ(talk(port1, readCommand(3, 0xff)), readAnswer(3, 0xff, Bytes(128)));
+
+    // Reading changes neither card.
+    EXPECT_EQ(readFile(Config.mcd2Path), join({Bytes(cardSize - 128), data}));
+    EXPECT_EQ(slice(Mcd2Data, 0, cardSize), join({Bytes(cardSize - 128), data}));
+    EXPECT_EQ(Mcd1Data, CardImage{});
+    EXPECT_TRUE(readFile(Config.mcd1Path).empty());
 }
 
 TEST_F(SerialPort, StoresNothingOfAWriteThatIsCutShortOrHasNoSector) {
+    const std::string cardFile = Config.mcd1Path;
     Bytes cut = writeCommand(0, 1, data);
     cut.pop_back();
     talk(port1, cut);
@@ -170,6 +218,10 @@ TEST_F(SerialPort, StoresNothingOfAWriteThatIsCutShortOrHasNoSector) {
     EXPECT_EQ(Mcd1Data, CardImage{});
     EXPECT_EQ(Mcd2Data, CardImage{});
     EXPECT_TRUE(readFile(Config.mcd1Path).empty());
+
+    // Nor is anything beyond the image touched: the next sector still goes to the card's file.
+    talk(port1, writeCommand(0, 5, data));
+    EXPECT_EQ(readFile(cardFile), join({Bytes(5 * 128), data, Bytes(cardSize - 6 * 128)}));
 }
 
 TEST_F(SerialPort, GoesOnWithAnExchangeFromItsPieceOfAStateFile) {

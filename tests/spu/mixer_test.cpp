@@ -59,6 +59,15 @@ TEST_F(Mixer, ScalesAVoiceByItsVolume) {
 TEST_F(Mixer, StepsThroughTheSampleAtItsPitch) {
     // Sample n of the loop is (n % 8) * 256.
     upload(0, {0x0304, 0x3210, 0x7654, 0x3210, 0x7654, 0x3210, 0x7654, 0x3210});
+
+    // Pitch 0 is taken as the slowest step of all: the second sample comes 65536 samples after
+    // the first, within the 92nd frame.
+    play(0, 0x3fff, 0);
+    for (int frame = 0; frame < 91; ++frame)
+        mixFrame();
+    Samples slowest(720, heard(256));
+    std::fill_n(slowest.begin(), 65536 - 91 * 720, 0);
+    EXPECT_EQ(mixFrame(), slowest);
     for (const u32 pitch : {0x1000, 0x2000, 0x800, 0x123, 0x5000}) {
         play(0, 0x3fff, pitch);
         const Samples frame = settledFrame();
@@ -83,6 +92,24 @@ TEST_F(Mixer, EndsAVoiceUnlessItsLastBlockHasJustTheRepeatFlags) {
         EXPECT_EQ(frame[28] != 0, flags == 3) << flags;
         EXPECT_EQ(get(reg::envelope) != 0, flags == 3) << flags;
     }
+}
+
+TEST_F(Mixer, ANewGameStartsWithoutTheModulationOfTheLast) {
+    uploadLevel(7);
+    set(reg::modulation, 0b10);
+    play(0);
+    mixFrame();
+
+    // The modulator has left its last block for voice 1, which did not play.
+    SPU_close();
+    SPU_open();
+    set(reg::control, 0xc000);
+    set(reg::modulation, 0b10);
+    upload(0, {0x0304, 0x3210, 0x7654, 0x3210, 0x7654, 0x3210, 0x7654, 0x3210});
+    play(1);
+    const Samples frame = settledFrame();
+    for (u32 i = 0; i < 720; ++i)
+        ASSERT_EQ(frame[i], heard((720 + i) % 28 % 8 * 256)) << i;
 }
 
 TEST_F(Mixer, SaturatesLoudPassages) {

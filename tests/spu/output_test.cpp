@@ -46,6 +46,17 @@ TEST_F(SoundOutput, RepeatsALateFrameButNotInAPause) {
     EXPECT_EQ(mixFrame(), frame(0));
 }
 
+TEST_F(SoundOutput, ANewGameStartsFromACleanRing) {
+    feed(5);
+    EXPECT_EQ(hear(), frame(5));
+    SPU_close();
+    SPU_open();
+    // Until the first feed, the thread plays the cleared slot again, at the first write's length.
+    EXPECT_EQ(hear(), Samples(0x8000 / 2));
+    feed(6);
+    EXPECT_EQ(hear(), frame(6));
+}
+
 TEST_F(SoundOutput, DropsFramesRatherThanRefillTheSlotBeingPlayed) {
     feed(1);
     hear();

@@ -1,6 +1,21 @@
 #include "spu/spu_test.h"
+#include "spu/state.h"
 
 #include <numeric>
+
+namespace {
+
+// Taken as the program starts, before any fixture has set them back: the control word and the XA
+// volumes outlast every game, so only the program's start gives them their first values.
+const u16 controlAtStart = SPU_readRegister(0x1f801c00 + reg::control);
+const std::array<int, 2> xaVolumesAtStart = {iLeftXAVol, iRightXAVol};
+
+} // namespace
+
+TEST(SpuAtStart, HasItsVoicesOffAndTheXaStreamAtFullVolume) {
+    EXPECT_EQ(controlAtStart, 0);
+    EXPECT_EQ(xaVolumesAtStart, (std::array<int, 2>{0x7fff, 0x7fff}));
+}
 
 using SpuRegisters = SpuTest;
 

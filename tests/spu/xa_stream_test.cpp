@@ -43,14 +43,16 @@ TEST_F(XaStream, IsResampledAndThenHoldsItsLastSampleForAHundredBlocks) {
             {37800, 2, 2016, 2352, 56173}, {18900, 2, 2016, 4704, 28086},
             {37800, 1, 4032, 4704, 56173}, {18900, 1, 4032, 9408, 28086},
             {44100, 1, 90, 90, 65536}, // Runs dry at the very end of a block, which counts as held.
+            {44101, 1, 90, 89, 66272},
         };
-    set(reg::xaLeft, 0x7fff);
-    set(reg::xaRight, 0x9000); // Bit 15 is not part of the volume.
+    // Bit 15 is part of neither volume: these are 0x1000 and 0x7fff.
+    set(reg::xaLeft, 0x9000);
+    set(reg::xaRight, 0xffff);
     for (const auto& c : cases) {
         Samples expected;
         for (int i = 0; i < c.entries; ++i) {
             const int left = -2000 + i * c.step / 65536 * c.channels, right = left + c.channels - 1;
-            expected.push_back(((left * 0x7fff >> 15) + (right >> 3)) >> 1);
+            expected.push_back(((left >> 3) + (right * 0x7fff >> 15)) >> 1);
         }
         expected.resize(((c.entries - 1) / 45 + 100) * 45, expected.back());
         expected.resize(17 * 900);
