@@ -50,6 +50,8 @@ TEST_F(FileRequester, ListsWhatTheFilterAcceptsInByteOrder) {
         enter();
         EXPECT_EQ(listed(), (Names{"../", "Tapes/", "saves/", "100%s", "Zed.bin", "a.qvk", "b.img",
                                    "demo.bin", "game.ISO", "image.Z"}));
+        EXPECT_TRUE(screenText(0, 10).starts_with("molvane"));
+        EXPECT_EQ(screenText(0, 30), "CHOOSE A GAME OR PRESS SELECT TO EXIT");
         // Another kind of file has the directory read again, through the new filter.
         press(button::select);
         choose("LOAD GAME STATE");
@@ -157,7 +159,9 @@ TEST_F(FileRequester, SelectWinsAtTheConfirmation) {
     play([&] {
         enter();
         openEntry("demo.bin");
+        EXPECT_EQ(screenText(10, 120), "ARE YOU SURE YOU WANT TO SELECT...");
         EXPECT_EQ(screenText(10, 130), folder / "/demo.bin");
+        EXPECT_EQ(screenText(10, 140), "PRESS START FOR YES OR SELECT FOR NO");
         press(button::start | button::select);
         waitForText(80, 40, "SAVE GAME STATE");
     });

@@ -3,6 +3,8 @@
 #include "spu/spu.h"
 #include "support/program_test.h"
 
+#include <ctime>
+#include <filesystem>
 #include <sys/stat.h>
 
 using namespace player;
@@ -20,6 +22,26 @@ std::string valuesAfter(JoystickKeyBits key, int presses, int y) {
         values += screenText(230, y) + " ";
     }
     return values;
+}
+
+// "-YYMMDD-HHMMxM.svs" for the time: the hour on the 12-hour clock.
+std::string stateEnding(std::time_t time) {
+    std::tm t = {};
+    localtime_r(&time, &t);
+    const int hour = t.tm_hour % 12 == 0 ? 12 : t.tm_hour % 12;
+    char ending[32];
+    std::snprintf(ending, sizeof ending, "-%02d%02d%02d-%02d%02d%s.svs", t.tm_year % 100,
+                  t.tm_mon + 1, t.tm_mday, hour, t.tm_min, t.tm_hour < 12 ? "AM" : "PM");
+    return ending;
+}
+
+std::vector<std::string> stateFilesIn(const std::string& directory) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        if (entry.path().extension() == ".svs")
+            names.push_back(entry.path().filename());
+    }
+    return names;
 }
 
 } // namespace
@@ -48,12 +70,30 @@ TEST_F(Menu, AFolderTooDeepForThePathsIsAnOrderlyStop) {
 
 TEST_F(Menu, TheCursorStaysOnThePageAndExitLeaves) {
     play([] {
+        EXPECT_TRUE(screenText(0, 10).starts_with("molvane"));
         press(button::up);
         EXPECT_EQ(screenText(10, 40).substr(0, 5), "---->");
+        // The arrow is drawn before the buttons act, so it follows a move one pass later.
+        press(button::down);
+        EXPECT_EQ(screenText(10, 40).substr(0, 5), "---->");
+        settle();
+        EXPECT_EQ(screenText(10, 50).substr(0, 5), "---->");
         for (int i = 0; i < 5; ++i)
             press(button::down);
         EXPECT_EQ(screenText(10, 70).substr(0, 5), "---->");
         awaitExit(button::b);
+    });
+}
+
+TEST_F(Menu, EveryPageOpensOnItsFirstRow) {
+    play([] {
+        // Each link lies below the first row of its page.
+        for (const char* link :
+             {"SOUND OPTIONS", "BACK", "FILE OPTIONS", "BACK", "GRAPHICS OPTIONS", "<-Back"}) {
+            choose(link);
+            settle();
+            EXPECT_EQ(screenText(10, 40).substr(0, 5), "---->") << "after " << link;
+        }
     });
 }
 
@@ -101,13 +141,36 @@ TEST_F(Menu, SwitchesAnswerTheirOwnButtons) {
             EXPECT_EQ(flag, !before) << text;
             press(button::left);
             EXPECT_EQ(flag, arrowsToo ? before : !before) << text;
+            press(button::right);
+            EXPECT_EQ(flag, !before) << text;
         }
         choose("<-Back");
         choose("SOUND OPTIONS");
-        choose("SOUND IS ON");
-        EXPECT_EQ(iSoundMuted, 1);
-        choose("SOUND IS OFF");
-        EXPECT_EQ(iSoundMuted, 0);
+        const std::pair<JoystickKeyBits, int> soundPresses[] = {
+            {button::b, 1}, {button::left, 0}, {button::right, 1}, {button::b, 0}};
+        for (const auto& [key, muted] : soundPresses) {
+            press(key);
+            settle();
+            EXPECT_EQ(iSoundMuted, muted) << key;
+            EXPECT_EQ(screenText(80, 40), muted ? "SOUND IS OFF" : "SOUND IS ON") << key;
+        }
+    });
+}
+
+TEST_F(Menu, AStateIsSavedBesideTheImageNamedForTheLocalTime) {
+    play([&] {
+        startDemo();
+        openInGameMenu();
+        choose("FILE OPTIONS");
+        const std::time_t before = std::time(nullptr);
+        choose("SAVE GAME STATE");
+        const std::time_t after = std::time(nullptr);
+        EXPECT_EQ(screenText(0, 0), "Saved!");
+        const auto saved = stateFilesIn(folder.path());
+        ASSERT_EQ(saved.size(), 1u);
+        EXPECT_TRUE(saved[0] == "demo.bin" + stateEnding(before) ||
+                    saved[0] == "demo.bin" + stateEnding(after))
+            << saved[0];
     });
 }
 
