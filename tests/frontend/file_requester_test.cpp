@@ -142,6 +142,10 @@ TEST_F(FileRequester, WalksDownAndUpToTheRoot) {
             settle();
             EXPECT_EQ(screenText(80, 90), parent);
         }
+        // A directory of the root is written with one slash.
+        openEntry("tmp");
+        settle();
+        EXPECT_EQ(screenText(80, 90), "/tmp");
     });
 }
 

@@ -114,7 +114,11 @@ TEST_F(GameStart, AShortBiosImageIsRunToItsShell) {
         waitForText(120, 120, "LOADED!");
         EXPECT_EQ(screenText(120, 100), "LOADING BIOS");
         EXPECT_EQ(psxRegs->pc, biosShellEntry);
-        waitFrames(2);
+        // The message stays two seconds before the game runs.
+        const u32 shown = scripted.now;
+        waitFrames(1);
+        EXPECT_EQ(scripted.now - shown, 2000u);
+        waitFrames(1);
         EXPECT_EQ(Config.hleBios, 0);
         EXPECT_EQ(peekGuest<u32>(resetVector + 0x40000), 0u);
     });

@@ -49,6 +49,7 @@ std::vector<std::string> stateFilesIn(const std::string& directory) {
 TEST_F(Menu, SettingsStartFromTheProgramsFolder) {
     play([&] {
         EXPECT_EQ(gamepath, folder.path());
+        EXPECT_EQ(Config.mcd1Path, folder / "mcd001.mcr");
         EXPECT_EQ(Config.mcd2Path, folder / "mcd002.mcr");
         EXPECT_EQ(std::string(Config.biosDir) + Config.biosName, folder / "scph1001.bin");
         EXPECT_EQ(access("demo.bin", R_OK), 0);
@@ -85,14 +86,31 @@ TEST_F(Menu, TheCursorStaysOnThePageAndExitLeaves) {
     });
 }
 
-TEST_F(Menu, EveryPageOpensOnItsFirstRow) {
+TEST_F(Menu, EveryPageOpensOnItsFirstRowAndEndsAtItsWayBack) {
     play([] {
-        // Each link lies below the first row of its page.
-        for (const char* link :
-             {"SOUND OPTIONS", "BACK", "FILE OPTIONS", "BACK", "GRAPHICS OPTIONS", "<-Back"}) {
+        const auto arrowAt = [](int y) { return screenText(10, y).substr(0, 5) == "---->"; };
+        const struct {
+            const char* link;
+            int lastY;
+            const char* back;
+        } pages[] = {
+            {"GRAPHICS OPTIONS", 120, "<-Back"},
+            {"SOUND OPTIONS", 50, "BACK"},
+            {"FILE OPTIONS", 80, "BACK"},
+        };
+        for (const auto& [link, lastY, back] : pages) {
             choose(link);
             settle();
-            EXPECT_EQ(screenText(10, 40).substr(0, 5), "---->") << "after " << link;
+            EXPECT_TRUE(arrowAt(40)) << link;
+            for (int i = 0; i < 10; ++i)
+                press(button::down);
+            settle();
+            EXPECT_TRUE(arrowAt(lastY)) << link;
+            EXPECT_EQ(screenText(80, lastY), back) << link;
+            press(button::b);
+            settle();
+            EXPECT_TRUE(arrowAt(40)) << back << " from " << link;
+            EXPECT_EQ(screenText(80, 40), "GRAPHICS OPTIONS") << back << " from " << link;
         }
     });
 }
@@ -162,10 +180,15 @@ TEST_F(Menu, AStateIsSavedBesideTheImageNamedForTheLocalTime) {
         startDemo();
         openInGameMenu();
         choose("FILE OPTIONS");
+        moveTo("SAVE GAME STATE");
         const std::time_t before = std::time(nullptr);
-        choose("SAVE GAME STATE");
+        press(button::b);
         const std::time_t after = std::time(nullptr);
         EXPECT_EQ(screenText(0, 0), "Saved!");
+        // The message stays for a second, and the held B adds its repeat delay.
+        const u32 shown = scripted.now;
+        settle();
+        EXPECT_EQ(scripted.now - shown, 1000u + 100 + 250);
         const auto saved = stateFilesIn(folder.path());
         ASSERT_EQ(saved.size(), 1u);
         EXPECT_TRUE(saved[0] == "demo.bin" + stateEnding(before) ||
