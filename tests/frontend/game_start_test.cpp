@@ -113,6 +113,7 @@ TEST_F(GameStart, AShortBiosImageIsRunToItsShell) {
         loadGame("demo.bin", "LOAD A GAME");
         waitForText(120, 120, "LOADED!");
         EXPECT_EQ(screenText(120, 100), "LOADING BIOS");
+        EXPECT_EQ(screenText(10, 130), "") << "the confirmation is cleared away";
         EXPECT_EQ(psxRegs->pc, biosShellEntry);
         // The message stays two seconds before the game runs.
         const u32 shown = scripted.now;
