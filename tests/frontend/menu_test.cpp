@@ -66,7 +66,12 @@ TEST_F(Menu, SettingsStartFromTheProgramsFolder) {
 TEST_F(Menu, AFolderTooDeepForThePathsIsAnOrderlyStop) {
     const std::string deep = folder / std::string(230, 'd');
     mkdir(deep.c_str(), 0700);
-    EXPECT_EQ(1, inNewProcess([&] { player::play(deep, [] {}); }));
+    // Even this early the device goes back to its launcher.
+    constexpr int launched = 3;
+    EXPECT_EQ(launched, inNewProcess([&] {
+                  scripted.onLeave = [] { std::_Exit(launched); };
+                  player::play(deep, [] {});
+              }));
 }
 
 TEST_F(Menu, TheCursorStaysOnThePageAndExitLeaves) {
