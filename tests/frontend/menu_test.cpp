@@ -66,12 +66,13 @@ TEST_F(Menu, SettingsStartFromTheProgramsFolder) {
 TEST_F(Menu, AFolderTooDeepForThePathsIsAnOrderlyStop) {
     const std::string deep = folder / std::string(230, 'd');
     mkdir(deep.c_str(), 0700);
-    // Even this early the device goes back to its launcher.
-    constexpr int launched = 3;
-    EXPECT_EQ(launched, inNewProcess([&] {
-                  scripted.onLeave = [] { std::_Exit(launched); };
+    const std::string leftMark = folder / "left";
+    EXPECT_EQ(1, inNewProcess([&] {
+                  scripted.onLeave = [&] { writeFile(leftMark, {}); };
                   player::play(deep, [] {});
               }));
+    // Even this early the device goes back to its launcher.
+    EXPECT_EQ(access(leftMark.c_str(), F_OK), 0);
 }
 
 TEST_F(Menu, TheCursorStaysOnThePageAndExitLeaves) {
