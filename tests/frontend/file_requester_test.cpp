@@ -176,11 +176,20 @@ TEST_F(FileRequester, AHugeDirectoryIsCutShort) {
         create({std::to_string(i) + ".z"});
     play([] {
         enter();
-        int pages = 0;
-        for (std::string before = "?"; underCursor() != before; ++pages) {
-            before = underCursor();
+        const auto pressesToStop = [](JoystickKeyBits key) {
+            int presses = 0;
+            for (std::string before = "?"; underCursor() != before; ++presses) {
+                before = underCursor();
+                press(key);
+            }
+            return presses;
+        };
+        // 1023 steps by tens, and one press that does not move; back the same way.
+        EXPECT_EQ(pressesToStop(button::right), 104);
+        EXPECT_EQ(pressesToStop(button::left), 104);
+        // From entry 1020 the last is three entries away.
+        for (int page = 0; page < 102; ++page)
             press(button::right);
-        }
-        EXPECT_EQ(pages, 104); // 1023 steps by tens, and one press that does not move.
+        EXPECT_EQ(pressesToStop(button::down), 4);
     });
 }
