@@ -151,11 +151,23 @@ TEST_F(FileRequester, WalksDownAndUpToTheRoot) {
 
 TEST_F(FileRequester, ADirectoryThatCannotBeOpenedLeavesItInTheLastGoodOne) {
     ASSERT_EQ(symlink("nowhere", (folder / "broken").c_str()), 0);
-    play([] {
+    mkdir((folder / "games").c_str(), 0700);
+    ASSERT_EQ(symlink("nowhere", (folder / "games/broken").c_str()), 0);
+    play([&] {
         enter();
         openEntry("broken");
         waitForText(0, 20, "error opening directory");
-        EXPECT_EQ(listed(), (Names{"../", "broken/", "demo.bin"}));
+        // The message stays two seconds, then the pass goes on in the directory that was read.
+        const u32 shown = scripted.now;
+        settle();
+        EXPECT_EQ(scripted.now - shown, 2000u + 75);
+        EXPECT_EQ(listed(), (Names{"../", "broken/", "games/", "demo.bin"}));
+
+        openEntry("games");
+        openEntry("broken");
+        waitForText(0, 20, "error opening directory");
+        EXPECT_EQ(listed(), (Names{"../", "broken/"}));
+        EXPECT_EQ(screenText(80, 90), folder / "/games");
     });
 }
 

@@ -3,6 +3,7 @@
 #include "machine/state_file.h"
 #include "platform/gp2x.h"
 #include "recompiler/recompiler.h"
+#include "support/disc.h"
 #include "support/mips.h"
 #include "support/program_test.h"
 #include "support/state_layout.h"
@@ -125,6 +126,19 @@ TEST_F(GameStart, AShortBiosImageIsRunToItsShell) {
     });
 }
 
+TEST_F(GameStart, ADiscFromEuropeRunsAtFiftyFramesASecond) {
+    using namespace mips;
+    writeFile(folder / "europe.bin",
+              makeDisc({{"SYSTEM.CNF", bytesOf("BOOT = cdrom:\\SLES_012.34;1\r\n")},
+                        {"SLES_012.34", makeExecutable({j(0x80010000), nop})}}));
+    play([] {
+        loadGame("europe.bin");
+        waitFrames(2);
+        EXPECT_EQ(Config.pal, 1);
+        EXPECT_EQ(scripted.frameRate, 50u);
+    });
+}
+
 TEST_F(GameStart, CancellingTheRequesterKeepsTheRunningKernel) {
     play([] {
         startDemo();
@@ -227,13 +241,19 @@ TEST_F(GameStart, ADamagedStateIsRefusedAndTheGameGoesOn) {
 }
 
 TEST_F(GameStart, AStateWhoseNameDoesNotFitIsRefusedAndTheGameGoesOn) {
-    const std::string longName = std::string(230, 'x') + "-240315-0342PM.svs";
+    // Picked in the start directory, the path is the folder, "//" and the name: here 260
+    // characters, one more than fits beside a terminator.
+    const std::string ending = "-240315-0342PM.svs";
+    const std::string image(260 - folder.path().size() - 2 - ending.size(), 'x');
+    const std::string longName = image + ending;
     const std::pair<std::string, std::string> refusals[] = {
         {"-240315-0342PM.svs", "STATE FILE NAME DOES NOT NAME A GAME"},
         {"gone.bin-240315-0342PM.svs", "STATE FILE NAME DOES NOT NAME A GAME"},
+        {"saves-240315-0342PM.svs", "STATE FILE NAME DOES NOT NAME A GAME"},
         {longName, "STATE FILE PATH IS TOO LONG"},
     };
-    writeFile(folder / std::string(230, 'x'), {});
+    mkdir((folder / "saves").c_str(), 0700);
+    writeFile(folder / image, {});
     for (const auto& [name, message] : refusals)
         writeFile(folder / name, {});
     play([&] {
