@@ -142,10 +142,12 @@ TEST_F(FileRequester, WalksDownAndUpToTheRoot) {
             settle();
             EXPECT_EQ(screenText(80, 90), parent);
         }
-        // A directory of the root is written with one slash.
-        openEntry("tmp");
+        // A directory of the root, the first after "..", is written with one slash.
+        press(button::down);
+        const std::string below = underCursor();
+        press(button::b);
         settle();
-        EXPECT_EQ(screenText(80, 90), "/tmp");
+        EXPECT_EQ(screenText(80, 90), "/" + below);
     });
 }
 
