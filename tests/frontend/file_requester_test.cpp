@@ -119,7 +119,8 @@ TEST_F(FileRequester, MovesByOneAndByTenAndScrolls) {
         const std::pair<JoystickKeyBits, const char*> moves[] = {
             {up, ".."},         {right, "110.iso"}, {right, "120.iso"}, {right, "demo.bin"},
             {down, "demo.bin"}, {left, "119.iso"},  {left, "109.iso"},  {left, ".."},
-            {right, "110.iso"}, {down, "111.iso"},  {down, "112.iso"},
+            {right, "110.iso"}, {down, "111.iso"},  {down, "112.iso"},  {up, "111.iso"},
+            {down, "112.iso"},
         };
         for (const auto& [key, name] : moves) {
             press(key);
@@ -127,6 +128,14 @@ TEST_F(FileRequester, MovesByOneAndByTenAndScrolls) {
         }
         EXPECT_EQ(listed().size(), 12u);
         EXPECT_EQ(listed().front(), "101.iso");
+        // Up past the first row shown scrolls back.
+        for (int i = 0; i < 11; ++i)
+            press(up);
+        EXPECT_EQ(underCursor(), "101.iso");
+        EXPECT_EQ(listed().front(), "101.iso");
+        press(up);
+        EXPECT_EQ(underCursor(), "..");
+        EXPECT_EQ(listed().front(), "../");
     });
 }
 
