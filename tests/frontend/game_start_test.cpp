@@ -245,15 +245,18 @@ TEST_F(GameStart, AStateWhoseNameDoesNotFitIsRefusedAndTheGameGoesOn) {
     // characters, one more than fits beside a terminator.
     const std::string ending = "-240315-0342PM.svs";
     const std::string image(260 - folder.path().size() - 2 - ending.size(), 'x');
-    const std::string longName = image + ending;
+    const std::string shorterImage(image.size() - 1, 'w');
     const std::pair<std::string, std::string> refusals[] = {
         {"-240315-0342PM.svs", "STATE FILE NAME DOES NOT NAME A GAME"},
         {"gone.bin-240315-0342PM.svs", "STATE FILE NAME DOES NOT NAME A GAME"},
         {"saves-240315-0342PM.svs", "STATE FILE NAME DOES NOT NAME A GAME"},
-        {longName, "STATE FILE PATH IS TOO LONG"},
+        {image + ending, "STATE FILE PATH IS TOO LONG"},
+        // One character shorter fits, and the empty file is refused as a state.
+        {shorterImage + ending, "LOAD SAVE FAILED"},
     };
     mkdir((folder / "saves").c_str(), 0700);
     writeFile(folder / image, {});
+    writeFile(folder / shorterImage, {});
     for (const auto& [name, message] : refusals)
         writeFile(folder / name, {});
     play([&] {

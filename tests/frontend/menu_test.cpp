@@ -3,6 +3,7 @@
 #include "spu/spu.h"
 #include "support/program_test.h"
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <sys/stat.h>
@@ -200,6 +201,22 @@ TEST_F(Menu, AStateIsSavedBesideTheImageNamedForTheLocalTime) {
         EXPECT_TRUE(saved[0] == "demo.bin" + stateEnding(before) ||
                     saved[0] == "demo.bin" + stateEnding(after))
             << saved[0];
+    });
+}
+
+TEST_F(Menu, AGameIsSilentWhileItsMenuIsOpen) {
+    play([] {
+        startDemo();
+        hold(button::x, 5);
+        EXPECT_TRUE(std::ranges::any_of(scripted.sound, [](s16 sample) { return sample != 0; }));
+        openInGameMenu();
+        // What was mixed before plays out, and then nothing.
+        for (int slot = 0; slot < 3; ++slot)
+            playScriptedSlot();
+        scripted.sound.clear();
+        playScriptedSlot();
+        EXPECT_FALSE(scripted.sound.empty());
+        EXPECT_TRUE(std::ranges::all_of(scripted.sound, [](s16 sample) { return sample == 0; }));
     });
 }
 
