@@ -141,10 +141,10 @@ TEST_F(Menu, GraphicsValuesStepThroughTheirPresets) {
         EXPECT_EQ(valuesAfter(button::right, 4, 80), "1 3 7 0 ");
         EXPECT_EQ(valuesAfter(button::left, 3, 80), "7 3 1 ");
         moveTo("Frame Skip");
-        EXPECT_EQ(valuesAfter(button::left, 1, 100), "0/1 ");
         EXPECT_EQ(valuesAfter(button::right, 9, 100),
                   "1/2 3/5 2/3 4/5 7/8 10/11 15/16 17/18 17/18 ");
-        EXPECT_EQ(std::tuple(linesInterlace_user, skipCount, skipRate), std::tuple(1, 17, 18));
+        EXPECT_EQ(valuesAfter(button::left, 9, 100), "15/16 10/11 7/8 4/5 2/3 3/5 1/2 0/1 0/1 ");
+        EXPECT_EQ(std::tuple(linesInterlace_user, skipCount, skipRate), std::tuple(1, 0, 1));
     });
 }
 
