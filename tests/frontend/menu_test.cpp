@@ -185,6 +185,7 @@ TEST_F(Menu, SwitchesAnswerTheirOwnButtons) {
 TEST_F(Menu, AStateIsSavedBesideTheImageNamedForTheLocalTime) {
     play([&] {
         startDemo();
+        EXPECT_EQ(molvane_emulating, 1);
         openInGameMenu();
         choose("FILE OPTIONS");
         moveTo("SAVE GAME STATE");
