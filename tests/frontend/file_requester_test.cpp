@@ -50,6 +50,8 @@ TEST_F(FileRequester, ListsWhatTheFilterAcceptsInByteOrder) {
         enter();
         EXPECT_EQ(listed(), (Names{"../", "Tapes/", "saves/", "100%s", "Zed.bin", "a.qvk", "b.img",
                                    "demo.bin", "game.ISO", "image.Z"}));
+        EXPECT_TRUE(screenText(0, 10).starts_with("molvane"));
+        EXPECT_EQ(screenText(0, 30), "CHOOSE A GAME OR PRESS SELECT TO EXIT");
         // Another kind of file has the directory read again, through the new filter.
         press(button::select);
         choose("LOAD GAME STATE");
@@ -117,7 +119,8 @@ TEST_F(FileRequester, MovesByOneAndByTenAndScrolls) {
         const std::pair<JoystickKeyBits, const char*> moves[] = {
             {up, ".."},         {right, "110.iso"}, {right, "120.iso"}, {right, "demo.bin"},
             {down, "demo.bin"}, {left, "119.iso"},  {left, "109.iso"},  {left, ".."},
-            {right, "110.iso"}, {down, "111.iso"},  {down, "112.iso"},
+            {right, "110.iso"}, {down, "111.iso"},  {down, "112.iso"},  {up, "111.iso"},
+            {down, "112.iso"},
         };
         for (const auto& [key, name] : moves) {
             press(key);
@@ -125,6 +128,14 @@ TEST_F(FileRequester, MovesByOneAndByTenAndScrolls) {
         }
         EXPECT_EQ(listed().size(), 12u);
         EXPECT_EQ(listed().front(), "101.iso");
+        // Up past the first row shown scrolls back.
+        for (int i = 0; i < 11; ++i)
+            press(up);
+        EXPECT_EQ(underCursor(), "101.iso");
+        EXPECT_EQ(listed().front(), "101.iso");
+        press(up);
+        EXPECT_EQ(underCursor(), "..");
+        EXPECT_EQ(listed().front(), "../");
     });
 }
 
@@ -140,16 +151,34 @@ TEST_F(FileRequester, WalksDownAndUpToTheRoot) {
             settle();
             EXPECT_EQ(screenText(80, 90), parent);
         }
+        // A directory of the root, the first after "..", is written with one slash.
+        press(button::down);
+        const std::string below = underCursor();
+        press(button::b);
+        settle();
+        EXPECT_EQ(screenText(80, 90), "/" + below);
     });
 }
 
 TEST_F(FileRequester, ADirectoryThatCannotBeOpenedLeavesItInTheLastGoodOne) {
     ASSERT_EQ(symlink("nowhere", (folder / "broken").c_str()), 0);
-    play([] {
+    mkdir((folder / "games").c_str(), 0700);
+    ASSERT_EQ(symlink("nowhere", (folder / "games/broken").c_str()), 0);
+    play([&] {
         enter();
         openEntry("broken");
         waitForText(0, 20, "error opening directory");
-        EXPECT_EQ(listed(), (Names{"../", "broken/", "demo.bin"}));
+        // The message stays two seconds, then the pass goes on in the directory that was read.
+        const u32 shown = scripted.now;
+        settle();
+        EXPECT_EQ(scripted.now - shown, 2000u + 75);
+        EXPECT_EQ(listed(), (Names{"../", "broken/", "games/", "demo.bin"}));
+
+        openEntry("games");
+        openEntry("broken");
+        waitForText(0, 20, "error opening directory");
+        EXPECT_EQ(listed(), (Names{"../", "broken/"}));
+        EXPECT_EQ(screenText(80, 90), folder / "/games");
     });
 }
 
@@ -157,7 +186,9 @@ TEST_F(FileRequester, SelectWinsAtTheConfirmation) {
     play([&] {
         enter();
         openEntry("demo.bin");
+        EXPECT_EQ(screenText(10, 120), "ARE YOU SURE YOU WANT TO SELECT...");
         EXPECT_EQ(screenText(10, 130), folder / "/demo.bin");
+        EXPECT_EQ(screenText(10, 140), "PRESS START FOR YES OR SELECT FOR NO");
         press(button::start | button::select);
         waitForText(80, 40, "SAVE GAME STATE");
     });
@@ -168,11 +199,20 @@ TEST_F(FileRequester, AHugeDirectoryIsCutShort) {
         create({std::to_string(i) + ".z"});
     play([] {
         enter();
-        int pages = 0;
-        for (std::string before = "?"; underCursor() != before; ++pages) {
-            before = underCursor();
+        const auto pressesToStop = [](JoystickKeyBits key) {
+            int presses = 0;
+            for (std::string before = "?"; underCursor() != before; ++presses) {
+                before = underCursor();
+                press(key);
+            }
+            return presses;
+        };
+        // 1023 steps by tens, and one press that does not move; back the same way.
+        EXPECT_EQ(pressesToStop(button::right), 104);
+        EXPECT_EQ(pressesToStop(button::left), 104);
+        // From entry 1020 the last is three entries away.
+        for (int page = 0; page < 102; ++page)
             press(button::right);
-        }
-        EXPECT_EQ(pages, 104); // 1023 steps by tens, and one press that does not move.
+        EXPECT_EQ(pressesToStop(button::down), 4);
     });
 }

@@ -3,6 +3,7 @@
 #include "machine/state_file.h"
 #include "platform/gp2x.h"
 #include "recompiler/recompiler.h"
+#include "support/disc.h"
 #include "support/mips.h"
 #include "support/program_test.h"
 #include "support/state_layout.h"
@@ -113,10 +114,28 @@ TEST_F(GameStart, AShortBiosImageIsRunToItsShell) {
         loadGame("demo.bin", "LOAD A GAME");
         waitForText(120, 120, "LOADED!");
         EXPECT_EQ(screenText(120, 100), "LOADING BIOS");
+        EXPECT_EQ(screenText(10, 130), "") << "the confirmation is cleared away";
         EXPECT_EQ(psxRegs->pc, biosShellEntry);
-        waitFrames(2);
+        // The message stays two seconds before the game runs.
+        const u32 shown = scripted.now;
+        waitFrames(1);
+        EXPECT_EQ(scripted.now - shown, 2000u);
+        waitFrames(1);
         EXPECT_EQ(Config.hleBios, 0);
         EXPECT_EQ(peekGuest<u32>(resetVector + 0x40000), 0u);
+    });
+}
+
+TEST_F(GameStart, ADiscFromEuropeRunsAtFiftyFramesASecond) {
+    using namespace mips;
+    writeFile(folder / "europe.bin",
+              makeDisc({{"SYSTEM.CNF", bytesOf("BOOT = cdrom:\\SLES_012.34;1\r\n")},
+                        {"SLES_012.34", makeExecutable({j(0x80010000), nop})}}));
+    play([] {
+        loadGame("europe.bin");
+        waitFrames(2);
+        EXPECT_EQ(Config.pal, 1);
+        EXPECT_EQ(scripted.frameRate, 50u);
     });
 }
 
@@ -222,13 +241,22 @@ TEST_F(GameStart, ADamagedStateIsRefusedAndTheGameGoesOn) {
 }
 
 TEST_F(GameStart, AStateWhoseNameDoesNotFitIsRefusedAndTheGameGoesOn) {
-    const std::string longName = std::string(230, 'x') + "-240315-0342PM.svs";
+    // Picked in the start directory, the path is the folder, "//" and the name: here 260
+    // characters, one more than fits beside a terminator.
+    const std::string ending = "-240315-0342PM.svs";
+    const std::string image(260 - folder.path().size() - 2 - ending.size(), 'x');
+    const std::string shorterImage(image.size() - 1, 'w');
     const std::pair<std::string, std::string> refusals[] = {
         {"-240315-0342PM.svs", "STATE FILE NAME DOES NOT NAME A GAME"},
         {"gone.bin-240315-0342PM.svs", "STATE FILE NAME DOES NOT NAME A GAME"},
-        {longName, "STATE FILE PATH IS TOO LONG"},
+        {"saves-240315-0342PM.svs", "STATE FILE NAME DOES NOT NAME A GAME"},
+        {image + ending, "STATE FILE PATH IS TOO LONG"},
+        // One character shorter fits, and the empty file is refused as a state.
+        {shorterImage + ending, "LOAD SAVE FAILED"},
     };
-    writeFile(folder / std::string(230, 'x'), {});
+    mkdir((folder / "saves").c_str(), 0700);
+    writeFile(folder / image, {});
+    writeFile(folder / shorterImage, {});
     for (const auto& [name, message] : refusals)
         writeFile(folder / name, {});
     play([&] {

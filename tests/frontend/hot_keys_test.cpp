@@ -15,6 +15,11 @@ protected:
         spy = *psxCpu;
         spy.Reset = [] { ++resets; };
         psxCpu = &spy;
+        // A quit would end the process as if every test had passed.
+        scripted.onLeave = [] {
+            std::fputs("the game was quit\n", stderr);
+            std::_Exit(EXIT_FAILURE);
+        };
     }
 
     static inline int resets;
@@ -41,6 +46,17 @@ TEST_F(HotKeys, EachButtonClearsItsBitOfThePadWord) {
         EXPECT_EQ(poll(keys), 0xffff & ~cleared) << std::hex << keys;
     EXPECT_FALSE(cpuExitRequested);
     EXPECT_EQ(scripted.now, 0u);
+}
+
+TEST_F(HotKeys, FiveOfTheSixQuitButtonsDoNotQuit) {
+    // Each button, and the bit of the pad word that it alone leaves set.
+    const std::pair<JoystickKeyBits, int> six[] = {
+        {a, 0x8000}, {b, 0x2000},         {x, 0x4000},
+        {y, 0x1000}, {shoulder1, 0x0400}, {shoulder2, 0x0800},
+    };
+    const JoystickKeyBits all = a | b | x | y | shoulder1 | shoulder2;
+    for (const auto& [missing, setBit] : six)
+        EXPECT_EQ(poll(all & ~missing), 0x03ff | setBit) << std::hex << missing;
 }
 
 TEST_F(HotKeys, TheClockStepsWithinItsLimits) {

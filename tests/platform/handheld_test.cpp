@@ -4,12 +4,14 @@
 #include <SDL.h>
 #include <bitset>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace {
 
 std::bitset<32> heldButtons, reportedButtons;
 bool hasJoystick = true;
 int closes = 0;
+int priorityResult = 0;
 std::string calls;
 
 } // namespace
@@ -37,6 +39,12 @@ int __wrap_chdir(const char* path) {
     return 0;
 }
 
+int __wrap_setpriority(int which, id_t who, int priority) {
+    calls += "priority " + std::to_string(which) + " " + std::to_string(who) + " " +
+             std::to_string(priority);
+    return priorityResult;
+}
+
 int __wrap_execl(const char* path, const char* name, ...) {
     calls += std::string("; ") + path + " as " + name;
     return -1;
@@ -55,6 +63,7 @@ protected:
         hasJoystick = true;
         closes = 0;
         calls.clear();
+        priorityResult = 0;
     }
 };
 
@@ -75,6 +84,13 @@ TEST_F(Handheld, ButtonsAreJoystickZerosAndDiagonalsAreNot) {
     hasJoystick = false;
     device::openButtons();
     EXPECT_EQ(gp2x_joystick_read(), 0u);
+}
+
+TEST_F(Handheld, AsksForTheHighestPriority) {
+    EXPECT_TRUE(device::raisePriority());
+    EXPECT_EQ(calls, "priority " + std::to_string(PRIO_PROCESS) + " 0 -20");
+    priorityResult = -1;
+    EXPECT_FALSE(device::raisePriority());
 }
 
 TEST_F(Handheld, OpensItsScreenAndHandsOverToTheLauncher) {

@@ -35,6 +35,8 @@ TEST(Font, EveryPrintableCharacterHasAShapeOfItsOwn) {
         const bool blank = c == ' ' || (c >= 127 && c <= 160);
         EXPECT_EQ(glyph(c) == std::vector<u8>(glyphHeight), blank) << c;
         EXPECT_TRUE(c < ' ' || c > '~' || ascii.insert(glyph(c)).second) << c;
+        // Six pixels wide: bits 5 to 0 of each row.
+        EXPECT_TRUE(std::ranges::all_of(glyph(c), [](u8 row) { return row < 0x40; })) << c;
     }
 }
 
@@ -45,6 +47,9 @@ TEST_F(Text, ThePenFollowsControlCharactersAndIsKept) {
     EXPECT_EQ(screenText(10, 20), "Yb");
     EXPECT_EQ(screenText(10, 30), "Xd7");
     EXPECT_EQ(screenText(16, 40), "Z             !");
+    // Zero is a place like any other, not the pen's.
+    gp2x_printf(nullptr, 0, 0, "Q");
+    EXPECT_EQ(screenText(0, 0), "Q");
 }
 
 TEST_F(Text, AFontThatIsNotSolidLeavesTheBackground) {
