@@ -16,6 +16,23 @@ namespace {
 
 using Words = std::vector<u32>;
 
+// The last range made visible to instruction fetch, and how many have been.
+using Range = std::pair<const void*, const void*>;
+Range lastFlush;
+u32 flushes = 0;
+
+} // namespace
+
+extern "C" void __real___clear_cache(char* start, char* end);
+
+extern "C" void __wrap___clear_cache(char* start, char* end) {
+    lastFlush = {start, end};
+    ++flushes;
+    __real___clear_cache(start, end);
+}
+
+namespace {
+
 // Stands for a BL in a listing.
 u32 call(auto* routine) {
     return 0xeb000000 | reinterpret_cast<std::uintptr_t>(routine) / 4;
@@ -32,8 +49,13 @@ protected:
         place(address, code);
         psxRegs->pc = address;
         recompiler::regcache.allocNext = allocNext;
+        flushes = 0;
+        u32* const start = reinterpret_cast<u32*>(recompiler::recRecompile());
+        // Once, over the whole block and nothing else, as the handheld needs it.
+        EXPECT_EQ(flushes, 1u);
+        EXPECT_EQ(lastFlush, Range(start, recMem));
         Words words;
-        for (u32* at = reinterpret_cast<u32*>(recompiler::recRecompile()); at != recMem; ++at)
+        for (u32* at = start; at != recMem; ++at)
             words.push_back(*at >> 24 == 0xeb ? call(at + 2 + signExtend(*at, 24)) : *at);
         return words;
     }

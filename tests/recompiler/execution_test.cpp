@@ -8,8 +8,10 @@
 #include "recompiler/block_compiler.h"
 #include "recompiler/translation_cache.h"
 #include "support/machine_test.h"
+#include "support/screen.h"
 
 #include <algorithm>
+#include <functional>
 
 using namespace mips;
 using namespace recompiler;
@@ -135,6 +137,29 @@ TEST_F(Recompiler, AFullCacheStartsOver) {
     EXPECT_EQ(*translationSlot(programStart), 0u);
 }
 
+TEST_F(Recompiler, EmptyingTheCacheForgetsTheTranslationsOfRomAndRam) {
+    // After each way of emptying it, the next block to be compiled takes the place of the first.
+    std::ranges::copy(Code{addiu(v0, zero, 2), j(elsewhere), nop},
+                      alignedSpan<u32>(guestPatchable(resetVector)).begin());
+    place(programStart, {addiu(v0, zero, 1), j(elsewhere), nop});
+    const std::function<void()> emptyings[] = {
+        [] { psxCpu->Reset(); },
+        [] { recMem = recMemBase + cacheFullMark / 4; },
+    };
+    for (const auto& empty : emptyings) {
+        for (const auto& [first, second] :
+             {std::pair(resetVector, programStart), std::pair(programStart, resetVector)}) {
+            psxCpu->Reset();
+            runBlock(first);
+            empty();
+            runBlock(second);
+            EXPECT_EQ(cacheOffsetOf(second), 64u);
+            runBlock(first);
+            EXPECT_EQ(gpr(v0), first == resetVector ? 2u : 1u) << std::hex << first;
+        }
+    }
+}
+
 TEST_F(Recompiler, AGuestRunsOnThroughACacheThatFillsUp) {
     // Each pass rewrites its own first word, and so is compiled anew. The jump is cheap to run.
     constexpr u32 passes = 400;
@@ -151,13 +176,12 @@ TEST_F(Recompiler, AGuestRunsOnThroughACacheThatFillsUp) {
     EXPECT_LT(used, cacheFullMark);
 }
 
-TEST_F(Recompiler, ABlockSurvivesAResetFromInsideItsStore) {
-    u32 resets = 0;
-    scripted.onRead = [&] {
-        psxCpu->Reset();
-        ++resets;
-    };
-    // The first block of the cache polls the pad, and the next to be compiled is longer than it.
+TEST_F(Recompiler, TheCycleHotKeyWorksFromInsideAStoreOfTranslatedCode) {
+    // It steps the multiplier, shows it and resets the core while the block that polls the pad
+    // runs. The next block to be compiled is longer than that one, the first of the cache.
+    u32 reads = 0;
+    scripted.onRead = [&] { ++reads; };
+    scripted.held = button::shoulder1 | button::volumeDown;
     place(programStart,
           {lui(s0, 0x1f80), addiu(t0, zero, 0x1003), sh(t0, 0x104a, s0), addiu(v0, zero, 7),
            addiu(t0, zero, 1), sb(t0, 0x1040, s0), addiu(t0, zero, 0x42), sb(t0, 0x1040, s0),
@@ -165,9 +189,12 @@ TEST_F(Recompiler, ABlockSurvivesAResetFromInsideItsStore) {
     place(elsewhere, {repeated(200, addiu(v1, v1, 1)), beq(zero, zero, -1u), nop});
     psxRegs->pc = programStart;
     runFrames(1);
-    ASSERT_NE(resets, 0u);
+    ASSERT_EQ(reads, 1u);
     EXPECT_EQ(gpr(v0), 8u);
     EXPECT_EQ(gpr(v1), 200u);
+    // Formatting a double needs the stack aligned as the platform's calls leave it.
+    EXPECT_EQ(screenText(0, 0), "PSX CYCLE 1.900000");
+    EXPECT_EQ(PsxCycleMult, 1.9f);
 }
 
 TEST_F(Recompiler, ALongBlockIsCutButNeverBeforeADelaySlot) {
