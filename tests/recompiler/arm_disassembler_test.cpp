@@ -31,6 +31,7 @@ TEST(ArmDisassembler, PrintsEveryArmForm) {
         {0xe1821453, "orr r1, r2, r3, asr r4"},
         {0xe1a00061, "mov r0, r1, rrx #1"},
         {0xe1a00021, "mov r0, r1, lsr #32"},
+        {0xe1a00261, "mov r0, r1, ror #4"},
         {0xf3f024ff, "mvnnvs r2, #0xff000000"},
         {0xe3530001, "cmp r3, #0x1"},
         {0xe14f3000, "mrs r3, spsr"},
@@ -50,6 +51,7 @@ TEST(ArmDisassembler, PrintsEveryArmForm) {
         {0xe7f000f0, "undefined"},
         {0xe15011b0, "ldrh r1, [r0, -#16]"},
         {0x11d011b0, "ldrneh r1, [r0, #16]"},
+        {0xe1d012bc, "ldrh r1, [r0, #44]"},
         {0xe0b010d2, "ldrsb r1, [r0], r2"},
         {0xe1c010d0, "str r1, [r0, #0]"}, // ldrd
         {0xe92d4ff0, "stmdb sp!, {r4 - r11, lr}"},
@@ -60,6 +62,7 @@ TEST(ArmDisassembler, PrintsEveryArmForm) {
         {0xeb000002, "bl target"},
         {0x0b000000, "bleq 1008"},
         {0xeafff000, "b ffffd008"},
+        {0xea400000, "b 1001008"},
         {0xef9f0002, "swi 0x9f0002"},
         {0xec000000, "[implement me]"},
         {0xee000000, "[implement me]"},
@@ -93,6 +96,7 @@ TEST(ArmDisassembler, PrintsEveryThumbForm) {
         {0xbd10, "pop {r4, pc}"},
         {0xcb03, "ldmia r3!, {r0, r1}"},
         {0xd1fe, "bne 1000"},
+        {0xd150, "bne 10a4"},
         {0xde02, "b 1008"},
         {0xdf10, "swi 16"},
         {0xe006, "b 1010"}, // Labels are for ARM code only.

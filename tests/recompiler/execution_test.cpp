@@ -121,6 +121,7 @@ TEST_F(Recompiler, ClearKeepsToItsRangeAndItsArray) {
     EXPECT_EQ(cleared(0x1f800000, 100), std::pair(0, 0));
     EXPECT_EQ(cleared(0xa07ffff8, 0xffffffff), std::pair(2, 0));
     EXPECT_EQ(cleared(0xbfc7fff4, 0x40000000), std::pair(0, 3));
+    EXPECT_EQ(cleared(0xbfc00000, 0x40000000), std::pair(0, 0x20000));
     EXPECT_EQ(cleared(0x0003d000, 0x4000), std::pair(0x4000, 0));
     EXPECT_EQ(cleared(0x8003d000, 3), std::pair(5, 0));
     EXPECT_EQ(recRAM[0x3d000 / 4] + recRAM[0x4d88 / 4] + recRAM[0x4d8c / 4], 0u);
