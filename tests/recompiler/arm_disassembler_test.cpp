@@ -34,11 +34,13 @@ TEST(ArmDisassembler, PrintsEveryArmForm) {
         {0xe1a00261, "mov r0, r1, ror #4"},
         {0xf3f024ff, "mvnnvs r2, #0xff000000"},
         {0xe3530001, "cmp r3, #0x1"},
+        {0xe3a01101, "mov r1, #0x40000000"},
         {0xe14f3000, "mrs r3, spsr"},
         {0xe129f002, "msr cpsr_fc, r2"},
         {0xe328f20f, "msr cpsr_f, #0xf0000000"},
         {0xe12fff33, "bx r3"}, // blx
         {0xe0110392, "muls r1, r2, r3"},
+        {0xe0010992, "mul r1, r2, r9"},
         {0x00214392, "mlaeq r1, r2, r3, r4"},
         {0xe0c21493, "smull r1, r2, r3, r4"},
         {0xe1010092, "swp r0, r2, [r1]"},
@@ -73,12 +75,15 @@ TEST(ArmDisassembler, PrintsEveryArmForm) {
 TEST(ArmDisassembler, PrintsEveryThumbForm) {
     const std::initializer_list<Line> lines = {
         {0x1151, "asr r1, r2, #5"},
+        {0x0451, "lsl r1, r2, #17"},
         {0x1ad1, "sub r1, r2, r3"},
         {0x1dd1, "add r1, r2, #7"},
         {0xffff1c08, "mov r0, r1"},
         {0x2dc8, "cmp r5, #200"},
         {0x4351, "mul r1, r2"},
         {0x46f1, "mov r9, lr"},
+        {0x448c, "add r12, r1"},
+        {0x4549, "cmp r1, r9"},
         {0x4770, "bx lr"},
         {0x4a05, "ldr r2, [pc, #20]"},
         {0x54d1, "strb r1, [r2, r3]"},
@@ -94,6 +99,7 @@ TEST(ArmDisassembler, PrintsEveryThumbForm) {
         {0xb417, "push {r0 - r2, r4}"},
         {0xb510, "push {r4, lr}"},
         {0xbd10, "pop {r4, pc}"},
+        {0xb803, "pop {r0, r1}"}, // Not ARMv4T, but of the same bits.
         {0xcb03, "ldmia r3!, {r0, r1}"},
         {0xd1fe, "bne 1000"},
         {0xd150, "bne 10a4"},
