@@ -201,12 +201,16 @@ TEST_F(Recompiler, TheCycleHotKeyWorksFromInsideAStoreOfTranslatedCode) {
 TEST_F(Recompiler, ALongBlockIsCutButNeverBeforeADelaySlot) {
     for (const u32 before : {longestBlock - 3, longestBlock - 2, longestBlock - 1, longestBlock}) {
         gpr(v0) = 0;
+        const u32 start = psxRegs->cycle;
         ASSERT_TRUE(run({repeated(before, addiu(v0, v0, 1)), bgtz(v0, 2), addiu(v0, v0, 1),
                          addiu(v0, v0, 100)}));
         EXPECT_EQ(gpr(v0), before + 1);
+        // Each word is charged once, however the words are cut into blocks.
+        EXPECT_EQ(psxRegs->cycle - start, 2 * (before + 2)) << before;
         psxCpu->Reset();
     }
-    EXPECT_LE(runBlock(0x80100000), 2 * longestBlock); // Empty memory.
+    // Empty memory. The cut leaves room for a branch and its delay slot.
+    EXPECT_EQ(runBlock(0x80100000), 2 * (longestBlock - 1));
 }
 
 TEST_F(Recompiler, CodeWithoutSlotsIsInterpretedUntilItReturns) {
