@@ -213,6 +213,22 @@ TEST_F(Recompiler, ALongBlockIsCutButNeverBeforeADelaySlot) {
     EXPECT_EQ(runBlock(0x80100000), 2 * (longestBlock - 1));
 }
 
+TEST_F(Recompiler, ABlockGoesOnPastMoreBranchesThanTheHostHasRegisters) {
+    // Each branch compares two registers that hold the same value, and its delay slot adds one of
+    // them up. None is taken, and all of them and their operands fit in one block.
+    constexpr u32 branches = 10;
+    const u32 left[] = {t0, t1, t2, t3, t4, t5, t6, t7, t8, t9};
+    const u32 right[] = {s0, s1, s2, s3, s4, s5, s6, s7, a0, a1};
+    Code code;
+    for (u32 i = 0; i < branches; ++i) {
+        gpr(left[i]) = gpr(right[i]) = i + 1;
+        code += {bne(left[i], right[i], 2 * (branches - i) - 1), addu(v0, v0, left[i])};
+    }
+    gpr(v0) = 0;
+    ASSERT_TRUE(run(code));
+    EXPECT_EQ(gpr(v0), branches * (branches + 1) / 2);
+}
+
 TEST_F(Recompiler, CodeWithoutSlotsIsInterpretedUntilItReturns) {
     place(0x1f800000, {addiu(v0, v0, 1), slti(t0, v0, 5), bne(t0, zero, -3u), nop, jr(ra), nop});
     place(programStart,
