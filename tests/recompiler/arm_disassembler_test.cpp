@@ -85,6 +85,9 @@ TEST(ArmDisassembler, PrintsEveryThumbForm) {
         {0x0451, "lsl r1, r2, #17"},
         {0x1ad1, "sub r1, r2, r3"},
         {0x1dd1, "add r1, r2, #7"},
+        {0x1c51, "add r1, r2, #1"},
+        {0x1ed1, "sub r1, r2, #3"},
+        {0x1e08, "mov r0, r1"}, // sub r0, r1, #0
         {0xffff1c08, "mov r0, r1"},
         {0x2dc8, "cmp r5, #200"},
         {0x4351, "mul r1, r2"},
