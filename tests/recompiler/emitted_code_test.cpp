@@ -28,6 +28,8 @@ u32 flushes = 0;
 
 } // namespace
 
+// The linker sends the emulator's calls of __clear_cache here, and __real___clear_cache is the
+// runtime's own, which flushes.
 extern "C" void __real___clear_cache(char* start, char* end);
 
 extern "C" void __wrap___clear_cache(char* start, char* end) {
