@@ -36,6 +36,7 @@ TEST(ArmDisassembler, PrintsEveryArmForm) {
         {0xf3f024ff, "mvnnvs r2, #0xff000000"},
         {0xe3530001, "cmp r3, #0x1"},
         {0xe3a01101, "mov r1, #0x40000000"},
+        {0xe3a01fff, "mov r1, #0x3fc"},
         {0xe14f3000, "mrs r3, spsr"},
         {0xe129f002, "msr cpsr_fc, r2"},
         {0xe328f20f, "msr cpsr_f, #0xf0000000"},
