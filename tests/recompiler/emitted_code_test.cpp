@@ -8,13 +8,39 @@
 #include "recompiler/block_exit.h"
 #include "recompiler/constants.h"
 #include "recompiler/register_cache.h"
+#include "recompiler/translation_cache.h"
 #include "support/machine_test.h"
+
+#include <algorithm>
+#include <optional>
 
 using namespace mips;
 
 namespace {
 
 using Words = std::vector<u32>;
+
+// The first and the last range made visible to instruction fetch, and how many have been.
+using Range = std::pair<const void*, const void*>;
+std::optional<Range> firstFlush;
+Range lastFlush;
+u32 flushes = 0;
+
+} // namespace
+
+// The linker sends the emulator's calls of __clear_cache here, and __real___clear_cache is the
+// runtime's own, which flushes.
+extern "C" void __real___clear_cache(char* start, char* end);
+
+extern "C" void __wrap___clear_cache(char* start, char* end) {
+    if (!firstFlush)
+        firstFlush = {start, end};
+    lastFlush = {start, end};
+    ++flushes;
+    __real___clear_cache(start, end);
+}
+
+namespace {
 
 // Stands for a BL in a listing.
 u32 call(auto* routine) {
@@ -32,8 +58,13 @@ protected:
         place(address, code);
         psxRegs->pc = address;
         recompiler::regcache.allocNext = allocNext;
+        flushes = 0;
+        u32* const start = reinterpret_cast<u32*>(recompiler::recRecompile());
+        // Once, over the whole block and nothing else, as the handheld needs it.
+        EXPECT_EQ(flushes, 1u);
+        EXPECT_EQ(lastFlush, Range(start, recMem));
         Words words;
-        for (u32* at = reinterpret_cast<u32*>(recompiler::recRecompile()); at != recMem; ++at)
+        for (u32* at = start; at != recMem; ++at)
             words.push_back(*at >> 24 == 0xeb ? call(at + 2 + signExtend(*at, 24)) : *at);
         return words;
     }
@@ -55,6 +86,7 @@ TEST_F(EmittedCode, Constants) {
         {0x80010144, {0xe3a00248, 0xe3800d05, 0xe3800801}},
         {0xbfc00180, {0xe3a0020b, 0xe3800d06, 0xe38005ff}},
         {0xffffffff, {0xe3a002ff, 0xe3800eff, 0xe3800aff, 0xe38006ff}},
+        {0x10000001, {0xe3a00211}}, // One piece wraps round from the top bits to the bottom ones.
     };
     for (const auto& [value, expected] : cases) {
         u32 buffer[4];
@@ -130,4 +162,16 @@ TEST_F(EmittedCode, Exits) {
               (Words{0xe59b4010, 0xe59b5014, 0xe1540005, 0x0a000005, 0xe3a01248, 0xe3811d05,
                      0xe3811801, 0xe3a00002, callExit, bxR0, 0xe3a01208, 0xe3811c01, 0xe3811801,
                      0xe3a00f01, callExit, bxR0}));
+}
+
+TEST_F(EmittedCode, TheWaysInAndOutAreWrittenAndFlushedAsTheCacheOpens) {
+    // The way out comes first, so that no block begins at the start of the cache. The way in keeps
+    // the stack aligned to eight bytes for the routines that translated code calls.
+    constexpr u32 saved = 0x5ff0; // r4-r11, ip and lr.
+    const u32* const start = recompiler::recMemBase;
+    EXPECT_EQ(Words(start, start + 3), (Words{0xe8bd0000 | saved, 0xe12fff1e, 0xe92d0000 | saved}));
+    const u32* const end = std::find(start + 3, start + 16, bxR0) + 1;
+    ASSERT_LE(end, start + 8);
+    ASSERT_TRUE(firstFlush);
+    EXPECT_EQ(*firstFlush, Range(start, end));
 }

@@ -8,8 +8,10 @@
 #include "recompiler/block_compiler.h"
 #include "recompiler/translation_cache.h"
 #include "support/machine_test.h"
+#include "support/screen.h"
 
 #include <algorithm>
+#include <functional>
 
 using namespace mips;
 using namespace recompiler;
@@ -119,6 +121,7 @@ TEST_F(Recompiler, ClearKeepsToItsRangeAndItsArray) {
     EXPECT_EQ(cleared(0x1f800000, 100), std::pair(0, 0));
     EXPECT_EQ(cleared(0xa07ffff8, 0xffffffff), std::pair(2, 0));
     EXPECT_EQ(cleared(0xbfc7fff4, 0x40000000), std::pair(0, 3));
+    EXPECT_EQ(cleared(0xbfc00000, 0x40000000), std::pair(0, 0x20000));
     EXPECT_EQ(cleared(0x0003d000, 0x4000), std::pair(0x4000, 0));
     EXPECT_EQ(cleared(0x8003d000, 3), std::pair(5, 0));
     EXPECT_EQ(recRAM[0x3d000 / 4] + recRAM[0x4d88 / 4] + recRAM[0x4d8c / 4], 0u);
@@ -133,6 +136,29 @@ TEST_F(Recompiler, AFullCacheStartsOver) {
     runBlock(elsewhere);
     EXPECT_EQ(cacheOffsetOf(elsewhere), 64u);
     EXPECT_EQ(*translationSlot(programStart), 0u);
+}
+
+TEST_F(Recompiler, EmptyingTheCacheForgetsTheTranslationsOfRomAndRam) {
+    // After each way of emptying it, the next block to be compiled takes the place of the first.
+    std::ranges::copy(Code{addiu(v0, zero, 2), j(elsewhere), nop},
+                      alignedSpan<u32>(guestPatchable(resetVector)).begin());
+    place(programStart, {addiu(v0, zero, 1), j(elsewhere), nop});
+    const std::function<void()> emptyings[] = {
+        [] { psxCpu->Reset(); },
+        [] { recMem = recMemBase + cacheFullMark / 4; },
+    };
+    for (const auto& empty : emptyings) {
+        for (const auto& [first, second] :
+             {std::pair(resetVector, programStart), std::pair(programStart, resetVector)}) {
+            psxCpu->Reset();
+            runBlock(first);
+            empty();
+            runBlock(second);
+            EXPECT_EQ(cacheOffsetOf(second), 64u);
+            runBlock(first);
+            EXPECT_EQ(gpr(v0), first == resetVector ? 2u : 1u) << std::hex << first;
+        }
+    }
 }
 
 TEST_F(Recompiler, AGuestRunsOnThroughACacheThatFillsUp) {
@@ -151,13 +177,12 @@ TEST_F(Recompiler, AGuestRunsOnThroughACacheThatFillsUp) {
     EXPECT_LT(used, cacheFullMark);
 }
 
-TEST_F(Recompiler, ABlockSurvivesAResetFromInsideItsStore) {
-    u32 resets = 0;
-    scripted.onRead = [&] {
-        psxCpu->Reset();
-        ++resets;
-    };
-    // The first block of the cache polls the pad, and the next to be compiled is longer than it.
+TEST_F(Recompiler, TheCycleHotKeyWorksFromInsideAStoreOfTranslatedCode) {
+    // It steps the multiplier, shows it and resets the core while the block that polls the pad
+    // runs. The next block to be compiled is longer than that one, the first of the cache.
+    u32 reads = 0;
+    scripted.onRead = [&] { ++reads; };
+    scripted.held = button::shoulder1 | button::volumeDown;
     place(programStart,
           {lui(s0, 0x1f80), addiu(t0, zero, 0x1003), sh(t0, 0x104a, s0), addiu(v0, zero, 7),
            addiu(t0, zero, 1), sb(t0, 0x1040, s0), addiu(t0, zero, 0x42), sb(t0, 0x1040, s0),
@@ -165,20 +190,43 @@ TEST_F(Recompiler, ABlockSurvivesAResetFromInsideItsStore) {
     place(elsewhere, {repeated(200, addiu(v1, v1, 1)), beq(zero, zero, -1u), nop});
     psxRegs->pc = programStart;
     runFrames(1);
-    ASSERT_NE(resets, 0u);
+    ASSERT_EQ(reads, 1u);
     EXPECT_EQ(gpr(v0), 8u);
     EXPECT_EQ(gpr(v1), 200u);
+    // Formatting a double needs the stack aligned as the platform's calls leave it.
+    EXPECT_EQ(screenText(0, 0), "PSX CYCLE 1.900000");
+    EXPECT_EQ(PsxCycleMult, 1.9f);
 }
 
 TEST_F(Recompiler, ALongBlockIsCutButNeverBeforeADelaySlot) {
     for (const u32 before : {longestBlock - 3, longestBlock - 2, longestBlock - 1, longestBlock}) {
         gpr(v0) = 0;
+        const u32 start = psxRegs->cycle;
         ASSERT_TRUE(run({repeated(before, addiu(v0, v0, 1)), bgtz(v0, 2), addiu(v0, v0, 1),
                          addiu(v0, v0, 100)}));
         EXPECT_EQ(gpr(v0), before + 1);
+        // Each word is charged once, however the words are cut into blocks.
+        EXPECT_EQ(psxRegs->cycle - start, 2 * (before + 2)) << before;
         psxCpu->Reset();
     }
-    EXPECT_LE(runBlock(0x80100000), 2 * longestBlock); // Empty memory.
+    // Empty memory. The cut leaves room for a branch and its delay slot.
+    EXPECT_EQ(runBlock(0x80100000), 2 * (longestBlock - 1));
+}
+
+TEST_F(Recompiler, ABlockGoesOnPastMoreBranchesThanTheHostHasRegisters) {
+    // Each branch compares two registers that hold the same value, and its delay slot adds one of
+    // them up. None is taken, and all of them and their operands fit in one block.
+    constexpr u32 branches = 10;
+    const u32 left[] = {t0, t1, t2, t3, t4, t5, t6, t7, t8, t9};
+    const u32 right[] = {s0, s1, s2, s3, s4, s5, s6, s7, a0, a1};
+    Code code;
+    for (u32 i = 0; i < branches; ++i) {
+        gpr(left[i]) = gpr(right[i]) = i + 1;
+        code += {bne(left[i], right[i], 2 * (branches - i) - 1), addu(v0, v0, left[i])};
+    }
+    gpr(v0) = 0;
+    ASSERT_TRUE(run(code));
+    EXPECT_EQ(gpr(v0), branches * (branches + 1) / 2);
 }
 
 TEST_F(Recompiler, CodeWithoutSlotsIsInterpretedUntilItReturns) {
