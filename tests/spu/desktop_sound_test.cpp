@@ -18,10 +18,10 @@ public:
         : framesPerSecond_(framesPerSecond), bufferTime_(1024 / (cardRate * cardSpeed)),
           queue_(cardRate, 1024), frame_(frameSamples) {}
 
-    // Each frame comes up to 15 ms late.
+    // Each frame comes up to 25 ms late, which the queue's slack must cover.
     void run(double seconds, bool feeding) {
         for (const double end = now_ + seconds; now_ < end; now_ += 1.0 / framesPerSecond_) {
-            for (const double due = now_ + random_() % 16 / 1000.0; nextBuffer_ < due;) {
+            for (const double due = now_ + random_() % 26 / 1000.0; nextBuffer_ < due;) {
                 heard.resize(heard.size() + 1024);
                 queue_.takeBuffer(std::span(heard).last(1024));
                 nextBuffer_ += bufferTime_;
