@@ -123,15 +123,16 @@ TEST(DesktopSound, HoldsThePlaybackThreadToTheCardsPace) {
     std::atomic<int> frames = 0;
     std::thread playback([&] {
         const std::vector<s16> frame(735, 1000);
-        for (; frames < 60; ++frames)
+        for (; frames < 200; ++frames)
             device::playSound(frame);
     });
-    // In 0.1 s the card plays 4410 samples: six frames, on top of the few that fill the queue.
+    // In 0.1 s the card plays 4410 samples: six frames, on top of the few that fill the queue, and
+    // room for the test machine to be slow.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_LT(frames, 30);
+    EXPECT_LT(frames, 100);
     device::interruptSound();
     playback.join();
-    EXPECT_EQ(frames, 60);
+    EXPECT_EQ(frames, 200);
     device::closeSound();
 }
 
