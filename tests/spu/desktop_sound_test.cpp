@@ -1,8 +1,12 @@
 #include "platform/desktop/sound_queue.h"
 #include "spu/leaving.h"
 
+#include <SDL.h>
 #include <algorithm>
+#include <atomic>
+#include <optional>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -14,10 +18,10 @@ public:
         : framesPerSecond_(framesPerSecond), bufferTime_(1024 / (cardRate * cardSpeed)),
           queue_(cardRate, 1024), frame_(frameSamples) {}
 
-    // Each frame comes up to 15 ms late.
+    // Each frame comes up to 25 ms late, which the queue's slack must cover.
     void run(double seconds, bool feeding) {
         for (const double end = now_ + seconds; now_ < end; now_ += 1.0 / framesPerSecond_) {
-            for (const double due = now_ + random_() % 16 / 1000.0; nextBuffer_ < due;) {
+            for (const double due = now_ + random_() % 26 / 1000.0; nextBuffer_ < due;) {
                 heard.resize(heard.size() + 1024);
                 queue_.takeBuffer(std::span(heard).last(1024));
                 nextBuffer_ += bufferTime_;
@@ -60,7 +64,77 @@ private:
     int phase_ = period / 2;
 };
 
+// What the program asks SDL for, with the linker putting this in front of SDL_OpenAudio. A card
+// that differs can be pretended: SDL then tells the program so, and converts no more for it.
+struct Request {
+    int freq, format, channels, samples;
+    bool operator==(const Request&) const = default;
+};
+std::vector<Request> requests;
+std::optional<Request> pretendedCard;
+
 } // namespace
+
+extern "C" {
+
+int __real_SDL_OpenAudio(SDL_AudioSpec* desired, SDL_AudioSpec* obtained);
+
+int __wrap_SDL_OpenAudio(SDL_AudioSpec* desired, SDL_AudioSpec* obtained) {
+    requests.push_back({desired->freq, desired->format, desired->channels, desired->samples});
+    const int result = __real_SDL_OpenAudio(desired, obtained);
+    if (result == 0 && obtained && pretendedCard) {
+        obtained->freq = pretendedCard->freq;
+        obtained->format = static_cast<Uint16>(pretendedCard->format);
+        obtained->channels = static_cast<Uint8>(pretendedCard->channels);
+        obtained->samples = static_cast<Uint16>(pretendedCard->samples);
+    }
+    return result;
+}
+
+} // extern "C"
+
+TEST(DesktopSound, AsksForTheConsolesMonoSixteenBitSoundAndTakesTheCardsRate) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    constexpr Request console = {44100, AUDIO_S16SYS, 1, 1024};
+    const struct {
+        std::optional<Request> card;
+        std::vector<Request> requests;
+    } cases[] = {
+        {std::nullopt, {console}},
+        // SDL converts the format and channels, the program its rate and buffer.
+        {Request{48000, AUDIO_U16SYS, 2, 512}, {console, {48000, AUDIO_S16SYS, 1, 512}}},
+        {Request{22050, AUDIO_S16SYS, 2, 2048}, {console, {22050, AUDIO_S16SYS, 1, 2048}}},
+        {Request{48000, AUDIO_S8, 1, 512}, {console, {48000, AUDIO_S16SYS, 1, 512}}},
+    };
+    for (const auto& c : cases) {
+        requests.clear();
+        pretendedCard = c.card;
+        ASSERT_TRUE(device::openSound());
+        device::closeSound();
+        EXPECT_EQ(requests, c.requests) << requests.size();
+    }
+    pretendedCard.reset();
+}
+
+// The playback thread waits while the card has enough queued, and is let go by an interruption.
+TEST(DesktopSound, HoldsThePlaybackThreadToTheCardsPace) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_TRUE(device::openSound());
+    std::atomic<int> frames = 0;
+    std::thread playback([&] {
+        const std::vector<s16> frame(735, 1000);
+        for (; frames < 200; ++frames)
+            device::playSound(frame);
+    });
+    // In 0.1 s the card plays 4410 samples: six frames, on top of the few that fill the queue, and
+    // room for the test machine to be slow.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_LT(frames, 100);
+    device::interruptSound();
+    playback.join();
+    EXPECT_EQ(frames, 200);
+    device::closeSound();
+}
 
 TEST(DesktopSound, PlaysWithoutGapsOrRepeatsThoughTheCardsClockIsOff) {
     const struct {

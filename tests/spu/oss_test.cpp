@@ -119,6 +119,13 @@ TEST_F(Oss, IsSetUpForMonoAt44100HzAndKeptFromTheLauncher) {
     EXPECT_EQ(fake.firstWriteSize, 0x8000u);
     EXPECT_EQ(fake.faults, 0);
     EXPECT_FALSE(isOpen());
+
+    // The program closes the sound again at its exit, which must close nothing else.
+    if (fcntl(0, F_GETFD) == -1) {
+        ASSERT_EQ(open("/dev/null", O_RDONLY), 0);
+    }
+    RemoveSound();
+    EXPECT_NE(fcntl(0, F_GETFD), -1);
 }
 
 TEST_F(Oss, StopsAtTheFirstRefusal) {
