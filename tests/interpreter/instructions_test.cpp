@@ -277,11 +277,16 @@ TEST_F(Instructions, Coprocessor2WordsDoWhatTheGteDoesForTheirFunct) {
 }
 
 TEST_F(Instructions, Coprocessor0MasksCauseAndPopsTheModeStack) {
-    ASSERT_TRUE(
-        run({li(a0, 0xff00), mtc0(a0, cop0::cause), mfc0(v0, cop0::cause), li(a0, 0x3c),
-             mtc0(a0, cop0::status), rfe, mtc0(zero, cop0::cause), mfc0(v1, cop0::status)}));
+    ASSERT_TRUE(run(
+        {li(a0, 0xff00), mtc0(a0, cop0::cause), mfc0(v0, cop0::cause), mtc0(zero, cop0::cause)}));
     EXPECT_EQ(gpr(v0), 0x300u);
-    EXPECT_EQ(gpr(v1), 0x3fu);
+
+    // RFE moves the previous and old (enable, mode) pairs down and keeps the old pair as it was.
+    const std::pair<u32, u32> pops[] = {{0x3c, 0x3f}, {0x03, 0x00}, {0x0f, 0x03}, {0x30, 0x3c}};
+    for (const auto& [status, popped] : pops) {
+        ASSERT_TRUE(run({li(a0, status), mtc0(a0, cop0::status), rfe, mfc0(v1, cop0::status)}));
+        EXPECT_EQ(gpr(v1), popped) << std::hex << status;
+    }
 
     // Every other register, EPC and PRid among them, takes the whole word.
     for (const u32 number : {3, 14, 15, 31}) {
