@@ -8,6 +8,7 @@
 #include "spu/spu.h"
 #include "support/machine_test.h"
 
+#include <algorithm>
 #include <array>
 #include <random>
 
@@ -128,6 +129,8 @@ TEST_F(Scheduler, EachEventIsTimedFromItsOwnSlots) {
         u32 flag, slot;
     } events[] = {{1u << 2, 2}, {1u << 18, 18}, {1u << 7, 7}, {1u << 24, 27}, {1u << 25, 29}};
     for (const auto& [flag, slot] : events) {
+        // The other slots hold nothing that could pass for this event's pair.
+        std::ranges::fill(psxRegs->eventTiming, 0u);
         psxRegs->cycle = 5000;
         psxRegs->eventFlags = flag;
         psxRegs->eventTiming[slot] = 4990;
