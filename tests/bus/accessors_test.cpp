@@ -52,6 +52,9 @@ TEST_F(Accessors, MisalignedAccessesAreAlignedDown) {
 
 TEST_F(Accessors, AStoreDropsTheTranslationOfItsWordAlone) {
     mapTranslationSlots();
+    // The ROM's slots end where the ROM does.
+    EXPECT_EQ(translationSlot(0xbfc7fffc), &recROM.back());
+    EXPECT_EQ(translationSlot(0xbfc80000), nullptr);
     for (const auto store : {psxMemWrite8, psxMemWrite16, psxMemWrite32}) {
         recRAM.fill(1);
         store(0xa0210006, 0);
