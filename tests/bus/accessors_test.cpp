@@ -6,6 +6,7 @@
 #include "support/machine_test.h"
 
 #include <algorithm>
+#include <cstdio>
 
 using Accessors = MachineTest;
 
@@ -68,6 +69,9 @@ TEST_F(Accessors, AStoreDropsTheTranslationOfItsWordAlone) {
 TEST_F(Accessors, IsolatedRamLosesTranslationsButKeepsItsContents) {
     mapTranslationSlots();
     for (const u32 isolate : {0x800u, 0x804u}) {
+        // Only a word store reaches the register.
+        psxMemWrite16(0xfffe0130, isolate);
+        psxMemWrite8(0xfffe0130, isolate);
         psxMemWrite32(0x80010000, 7);
         recRAM.fill(1);
         recROM.fill(1);
@@ -106,20 +110,42 @@ TEST_F(Accessors, IsolationDoesNotOutliveAGame) {
     EXPECT_EQ(psxMemRead32(0x80010000), 1u);
 }
 
-TEST_F(Accessors, WithoutABiosImageTheRomIsClearedAndTheHighLevelBiosTakesOver) {
-    const u8 image[] = {1, 2, 3, 4, 5, 6, 7, 8};
-    for (const bool present : {false, true}) {
-        if (present)
-            writeFile(folder / "scph1001.bin", image);
+TEST_F(Accessors, ABiosImageFillsTheRomAsFarAsItGoesAndNoFurther) {
+    // An image longer than the ROM, of bytes that are never 0.
+    Bytes image(0x80000 + 0x10000);
+    for (std::size_t i = 0; i < image.size(); ++i)
+        image[i] = static_cast<u8>(i % 251 + 1);
+    const struct {
+        std::size_t length; // of the file, or 0 for none
+        int hleBios, hleBiosAfter;
+        u32 delay;
+        std::size_t loaded;
+    } cases[] = {
+        {8, 0, 0, 0, 8},
+        {image.size(), 0, 0, 0, 0x80000},
+        // The high-level BIOS takes no image, however long.
+        {image.size(), 1, 1, 0, 0},
+        {0, 0, 1, 2000, 0},
+    };
+    const auto isZero = [](const u8* first, std::size_t count) {
+        return std::all_of(first, first + count, [](u8 byte) { return byte == 0; });
+    };
+    for (const auto& c : cases) {
+        std::remove((folder / "scph1001.bin").c_str());
+        if (c.length)
+            writeFile(folder / "scph1001.bin", std::span(image).first(c.length));
         std::fill_n(psxR, romSize, u8{0xee});
-        Config.hleBios = 0;
+        Config.hleBios = c.hleBios;
         const u32 start = scripted.now;
         psxMemReset();
-        EXPECT_EQ(Config.hleBios, present ? 0 : 1);
-        EXPECT_EQ(scripted.now - start, present ? 0u : 2000u);
-        EXPECT_TRUE(std::equal(image, image + 8, psxR) == present);
-        EXPECT_EQ(static_cast<u32>(std::count(psxR, psxR + romSize, 0)),
-                  present ? romSize - 8 : romSize);
+        EXPECT_EQ(Config.hleBios, c.hleBiosAfter) << c.length;
+        EXPECT_EQ(scripted.now - start, c.delay) << c.length;
+        EXPECT_TRUE(std::equal(image.begin(), image.begin() + c.loaded, psxR)) << c.length;
+        EXPECT_TRUE(isZero(psxR + c.loaded, 0x80000 - c.loaded)) << c.length;
+        // What is left of the image reaches no other memory.
+        EXPECT_TRUE(isZero(psxM, 0x200000)) << c.length;
+        EXPECT_TRUE(isZero(psxP, 0x10000)) << c.length;
+        EXPECT_TRUE(isZero(psxNULLread, 0x10000)) << c.length;
     }
     EXPECT_EQ(__sysmsg, "BIOS NOT FOUND: " + folder.path() + "/scph1001.bin");
 }

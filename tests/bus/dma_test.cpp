@@ -110,22 +110,25 @@ TEST_F(Dma, TheRomAndUnmappedPagesAreNeverWrittenButTheChannelCompletes) {
 }
 
 TEST_F(Dma, AnUnknownControlWordMovesNothingButCompletes) {
+    // Each channel's own enable bit of DICR, and no other, gives its flag and interrupt 3.
     const struct {
         DmaChannel channel;
-        u32 chcr, left;
+        u32 chcr, left, enable, flag;
     } cases[] = {
-        {DmaChannel::gpu, 0x01000001, 0},
-        {DmaChannel::spu, 0x01000001, 0x00000001},
-        {DmaChannel::orderingTable, 0x11000000, 0x10000000},
+        {DmaChannel::gpu, 0x01000001, 0, 0x00040000, 0x04000000},
+        {DmaChannel::spu, 0x01000001, 0x00000001, 0x00100000, 0x10000000},
+        {DmaChannel::orderingTable, 0x11000000, 0x10000000, 0x00400000, 0x40000000},
     };
-    DICR() = 0x00ff0000;
     place(0x80100000, {1, 2, 3, 4});
-    for (const auto& [channel, chcr, left] : cases) {
-        I_STAT() = 0;
-        start(channel, 0x80100010, 0x00010004, chcr);
-        EXPECT_EQ(CHCR(channel), left) << std::hex << chcr;
-        EXPECT_TRUE(DICR() & dicrFlag(channel)) << std::hex << chcr;
-        EXPECT_EQ(I_STAT(), irqBit(Irq::dma)) << std::hex << chcr;
+    for (const auto& [channel, chcr, left, enable, flag] : cases) {
+        for (const u32 enabled : {enable, 0x00ff0000 & ~enable}) {
+            I_STAT() = 0;
+            DICR() = enabled;
+            start(channel, 0x80100010, 0x00010004, chcr);
+            EXPECT_EQ(CHCR(channel), left) << std::hex << chcr;
+            EXPECT_EQ(DICR(), enabled == enable ? enable | flag : enabled) << std::hex << chcr;
+            EXPECT_EQ(I_STAT(), enabled == enable ? 8u : 0u) << std::hex << chcr;
+        }
     }
     EXPECT_TRUE(sentToGpu.empty());
     EXPECT_TRUE(cleared.empty());
@@ -160,11 +163,26 @@ TEST_F(Dma, AChannelThatIsNotEnabledStaysBusyAndIgnoresWordStores) {
     psxMemWrite8(io::chcr(DmaChannel::orderingTable) + 3, 0);
     start(DmaChannel::orderingTable, 0x80100000, 1, 0x11000002);
     EXPECT_EQ(psxMemRead32(0x80100000), 0xffffffu);
-    EXPECT_EQ(I_STAT(), irqBit(Irq::dma));
+    EXPECT_EQ(I_STAT(), 8u);
+
+    // Enabled, a channel still waits for its start bit.
+    psxMemWrite32(io::dmaControl, 0xffffffff);
+    for (const auto& [channel, othersEnabled, chcr] : cases) {
+        I_STAT() = 0;
+        psxMemWrite8(io::chcr(channel) + 3, 0);
+        start(channel, 0x80100010, 1, chcr & ~0x01000000);
+        EXPECT_EQ(CHCR(channel), chcr & ~0x01000000) << std::hex << chcr;
+        EXPECT_EQ(I_STAT(), 0u) << std::hex << chcr;
+    }
+    EXPECT_EQ(psxMemRead32(0x80100010), 0u);
+    EXPECT_TRUE(cleared.empty());
 }
 
 TEST_F(Dma, WritingAFlagAcknowledgesIt) {
-    DICR() = 0x44000000;
-    psxMemWrite32(io::dmaInterrupt, 0x05040000);
-    EXPECT_EQ(DICR(), 0x40040000u);
+    DICR() = 0xc5000000;
+    psxMemWrite32(io::dmaInterrupt, 0x04840000);
+    EXPECT_EQ(DICR(), 0xc1840000u);
+    // Narrower stores are plain memory.
+    psxMemWrite16(io::dmaInterrupt + 2, 0x4000);
+    EXPECT_EQ(DICR(), 0x40000000u);
 }

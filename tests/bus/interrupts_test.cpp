@@ -45,6 +45,13 @@ TEST_P(Interrupts, AnAcknowledgeKeepsWhatIsWrittenAndUnmasked) {
     I_STAT() = 0x10001;
     psxMemWrite16(io::interruptStatus, 0);
     EXPECT_EQ(I_STAT(), 0x10000u);
+    // A byte store to either register is plain memory.
+    I_MASK() = 0;
+    psxMemWrite8(io::interruptStatus, 0x05);
+    psxMemWrite8(io::interruptMask, 0x02);
+    EXPECT_EQ(I_STAT(), 0x10005u);
+    EXPECT_EQ(I_MASK(), 0x02u);
+    EXPECT_EQ(psxMemRead8(io::interruptStatus), 0x05u);
     EXPECT_EQ(psxRegs->eventFlags, 0u);
 }
 
@@ -69,10 +76,19 @@ TEST_P(Interrupts, AnExceptionRecordsWhereAndWhy) {
 
 TEST_P(Interrupts, ARefusedInterruptWaitsForTheNextRequest) {
     psxRegs->pc = programStart;
+    // Status needs both bits, and the mask the pending one.
+    for (const auto& [status, mask] :
+         {std::pair{0x001u, 1u}, {0x400u, 1u}, {0x401u, 0xfffffdfeu}}) {
+        I_MASK() = mask;
+        cp0(cop0::status) = status;
+        I_STAT() = 0x201;
+        requestInterruptTest();
+        update_hw(1);
+        EXPECT_EQ(psxRegs->pc, programStart) << status;
+        EXPECT_EQ(I_STAT(), 0x201u) << status;
+        EXPECT_EQ(psxRegs->eventFlags & (1u << 31), 0u) << status;
+    }
     I_MASK() = 1;
-    cp0(cop0::status) = 0x001;
-    raiseInterrupt(Irq::verticalBlank);
-    update_hw(1);
     cp0(cop0::status) = 0x401;
     update_hw(1);
     EXPECT_EQ(psxRegs->pc, programStart);
@@ -86,17 +102,16 @@ TEST_P(Interrupts, ARefusedInterruptWaitsForTheNextRequest) {
 
 TEST_P(Interrupts, AnInterruptRaisedWhileTimePassesIsDeliveredAtOnce) {
     const struct {
-        Irq irq;
-        u32 cycles;
+        u32 mask, cycles;
     } cases[] = {
-        {Irq::verticalBlank, 564480}, // by the frame's end
-        {Irq::serial, 400},           // by the handler of the serial port's event
+        {0x001, 564480}, // by the frame's end
+        {0x080, 400},    // by the handler of the serial port's event
     };
-    for (const auto& [irq, cycles] : cases) {
+    for (const auto& [mask, cycles] : cases) {
         psxRegs->pc = programStart;
         cp0(cop0::status) = 0x401;
         I_STAT() = psxRegs->eventFlags = 0;
-        I_MASK() = irqBit(irq);
+        I_MASK() = mask;
         scheduleEvent(eventSio, 400);
         psxRegs->cycle += cycles;
         update_hw(cycles);

@@ -87,6 +87,8 @@ TEST_F(IoMap, TheSerialDataPortSendsAndTakesBytesLowFirst) {
         psxMemWrite8(0x1f801040, byte);
         psxMemRead8(0x1f801040);
     }
+    // A byte store also lands in the page; the word stores below do not.
+    EXPECT_EQ(ioRegister(0x1f801040), 1u);
     // The sector's 128 bytes, then the checksum and three more.
     for (u32 word = 1; word <= 33; ++word)
         psxMemWrite32(0x1f801040, 0xa5a5a500 | word);
@@ -104,7 +106,9 @@ TEST_F(IoMap, DevicePortsAnswerAtTheirOwnWidthAndThePageAtOthers) {
          {0x1f801800u, 0x1f801810u, 0x1f801814u, 0x1f801820u, 0x1f801824u, 0x1f801da4u})
         ioRegister(word) = 0xa5c30000 | (word & 0xffff);
     GPU_GP1 = 0x14802000;
-    mdecWrite0(0x12345678);
+    psxMemWrite32(0x1f801820, 0x12345678);
+    // The index port takes the byte, and so does the page beneath it.
+    psxMemWrite8(0x1f801800, 1);
     // The SPU keeps its registers; a halfword store leaves the page as it was.
     psxMemWrite16(spuTransferAddress, 0x1234);
     EXPECT_EQ(ioRegister<u16>(spuTransferAddress), 0xa5c3u);
@@ -119,9 +123,9 @@ TEST_F(IoMap, DevicePortsAnswerAtTheirOwnWidthAndThePageAtOthers) {
         {0x1f801814, 16, 0x1814},
         {0x1f801816, 8, 0xc3},
         {0x1f801820, 32, 0x12345678},
-        {0x1f801820, 16, 0x1820},
+        {0x1f801820, 16, 0x5678},
         {0x1f801824, 8, 0x24},
-        {0x1f801800, 32, 0xa5c31800},
+        {0x1f801800, 32, 0xa5c31801},
         {0x1f801802, 16, 0xa5c3},
         {0x1f801824, 32, 0},
     };
@@ -132,7 +136,7 @@ TEST_F(IoMap, DevicePortsAnswerAtTheirOwnWidthAndThePageAtOthers) {
         EXPECT_EQ(read, expected) << std::hex << address << " as " << std::dec << width;
     }
     // Status port: the index, and the two bits that always read as set.
-    EXPECT_EQ(psxMemRead8(0x1f801800), 0x18u);
+    EXPECT_EQ(psxMemRead8(0x1f801800), 0x19u);
 
     // The SPU's range from its first halfword to its last.
     for (const auto& [address, spu] : {std::pair{0x1f801c00u, true},

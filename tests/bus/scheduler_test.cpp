@@ -25,8 +25,8 @@ void pass(u32 cycles) {
     update_hw(cycles);
 }
 
-bool takeInterrupt(Irq irq) {
-    return std::exchange(I_STAT(), 0) & irqBit(irq);
+bool takeInterrupt(u32 bit) {
+    return std::exchange(I_STAT(), 0) & 1u << bit;
 }
 
 // The scheduler's rules with nothing put off: every call does every step.
@@ -94,15 +94,15 @@ TEST_F(Scheduler, AFrameEndsOnTimeAndDropsTheExcess) {
     for (const auto& [pal, length, rate, samples] : timings) {
         Config.pal = pal;
         pass(length - 1);
-        EXPECT_FALSE(takeInterrupt(Irq::verticalBlank));
+        EXPECT_FALSE(takeInterrupt(0));
         scripted.sound.clear();
         pass(1);
-        EXPECT_TRUE(takeInterrupt(Irq::verticalBlank));
+        EXPECT_TRUE(takeInterrupt(0));
         // The desktop holds the emulation to this pace, and the sound is mixed for it.
         EXPECT_EQ(scripted.frameRate, rate);
         EXPECT_EQ(scripted.sound.size(), samples);
         pass(3 * length);
-        EXPECT_TRUE(takeInterrupt(Irq::verticalBlank));
+        EXPECT_TRUE(takeInterrupt(0));
     }
     SPU_close();
     EXPECT_EQ(scripted.frames, 4u);
@@ -112,9 +112,9 @@ TEST_F(Scheduler, AnEventFiresOnTimeAcrossTheWrapOfTheCycleCounter) {
     psxRegs->cycle = 0xfffffff0;
     scheduleEvent(eventSio, 100);
     pass(99);
-    EXPECT_FALSE(takeInterrupt(Irq::serial));
+    EXPECT_FALSE(takeInterrupt(7));
     pass(1);
-    EXPECT_TRUE(takeInterrupt(Irq::serial));
+    EXPECT_TRUE(takeInterrupt(7));
     EXPECT_FALSE(isScheduled(eventSio));
 
     Config.sioIrqAlways = 1;
@@ -127,8 +127,20 @@ TEST_F(Scheduler, AnEventFiresOnTimeAcrossTheWrapOfTheCycleCounter) {
 TEST_F(Scheduler, EachEventIsTimedFromItsOwnSlots) {
     const struct {
         u32 flag, slot;
-    } events[] = {{1u << 2, 2}, {1u << 18, 18}, {1u << 7, 7}, {1u << 24, 27}, {1u << 25, 29}};
-    for (const auto& [flag, slot] : events) {
+        int sioIrqAlways;
+    } cases[] = {
+        {1u << 2, 2, 0},
+        {1u << 18, 18, 0},
+        {1u << 7, 7, 0},
+        {1u << 24, 27, 0},
+        {1u << 25, 29, 0},
+        // The serial port's interrupt held on stops its own event alone.
+        {1u << 7, 7, 1},
+        {1u << 24, 27, 1},
+    };
+    for (const auto& [flag, slot, sioIrqAlways] : cases) {
+        Config.sioIrqAlways = sioIrqAlways;
+        const bool fires = !(sioIrqAlways && flag == 1u << 7);
         // The other slots hold nothing that could pass for this event's pair.
         std::ranges::fill(psxRegs->eventTiming, 0u);
         psxRegs->cycle = 5000;
@@ -140,7 +152,7 @@ TEST_F(Scheduler, EachEventIsTimedFromItsOwnSlots) {
         pass(89);
         EXPECT_EQ(psxRegs->eventFlags, flag) << slot;
         pass(1);
-        EXPECT_EQ(psxRegs->eventFlags & ~eventIrqCheck, 0u) << slot;
+        EXPECT_EQ(psxRegs->eventFlags & ~eventIrqCheck, fires ? 0u : flag) << slot;
     }
 }
 
@@ -149,7 +161,7 @@ TEST_F(Scheduler, ACardCommandInterruptsAtEveryCall) {
     scheduleEvent(eventSio, 1000);
     for (int call = 0; call < 3; ++call) {
         pass(1);
-        EXPECT_TRUE(takeInterrupt(Irq::serial));
+        EXPECT_TRUE(takeInterrupt(7));
     }
     EXPECT_FALSE(isScheduled(eventSio));
 }
