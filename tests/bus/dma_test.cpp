@@ -62,8 +62,10 @@ TEST_F(Dma, AnOrderingTableStopsAtTheStartOfItsRegion) {
         EXPECT_EQ(psxMemRead32(base + 4), base & 0xffffff) << std::hex << top;
         EXPECT_EQ(psxMemRead32(top), (top - 4) & 0xffffff) << std::hex << top;
     }
+    // No entries: not even the end of the list is written.
     start(DmaChannel::orderingTable, 0x80100000, 0, 0x11000002);
     EXPECT_EQ(psxMemRead32(0x80100000), 0u);
+    EXPECT_EQ(psxMemRead32(0x80100004), 0u);
     EXPECT_EQ(psxMemRead32(0x801ffffc), 0u);
 }
 
