@@ -83,10 +83,15 @@ TEST_F(Branches, ALoadInTheDelaySlotArrivesOneInstructionLate) {
     }
 }
 
-TEST_F(Branches, AGteLoadInTheDelaySlotIsNeverDropped) {
+TEST_F(Branches, AGteLoadOrCommandInTheDelaySlotIsNeverDropped) {
     place(data, 0x11223344);
     ASSERT_TRUE(run({beq(zero, zero, 1), lwc2(2, data, zero), addiu(v0, v0, 1)}));
     EXPECT_EQ(psxRegs->cp2Data[2], 0x11223344u);
+
+    // NCLIP with the rs and rt fields of an MFC2 into v0 is a command all the same: it clears FLAG.
+    psxRegs->cp2Control[31] = 0xffffffff;
+    ASSERT_TRUE(run({beq(zero, zero, 1), 0x48020006, addiu(v0, v0, 1)}));
+    EXPECT_EQ(psxRegs->cp2Control[31], 0u);
 }
 
 TEST_F(Branches, ALoopThatPollsInItsDelaySlotEnds) {
