@@ -385,17 +385,23 @@ struct Model {
         d[n] = value;
     }
 
-    // Empty where the value is the implementer's: ORGB of IR values outside 0..0xfff.
-    std::optional<u32> read(u32 n) {
+    // A value, and the bits of it that are known: the field of ORGB for an IR value outside
+    // 0..0xfff is the implementer's, as long as it stays in its five bits.
+    struct Read {
+        u32 value, known;
+    };
+    Read read(u32 n) {
         if (n != 29)
-            return d[n];
-        u32 value = 0;
+            return {d[n], ~0u};
+        Read orgb{0, ~0u};
         for (u32 i = 0; i < 3; ++i) {
             if (data(9 + i) < 0 || data(9 + i) > 0xfff)
-                return std::nullopt;
-            value |= static_cast<u32>(data(9 + i) >> 7) << 5 * i;
+                orgb.known &= ~(0x1fu << 5 * i);
+            else
+                orgb.value |= static_cast<u32>(data(9 + i) >> 7) << 5 * i;
         }
-        return d[29] = value;
+        d[29] = orgb.value;
+        return orgb;
     }
 };
 
@@ -550,21 +556,20 @@ TEST_F(GteModelTransfers, MovesLoadsAndStoresAgreeWithAPlainModel) {
         load(model);
         psxMemWrite32(guestWord, memory);
 
-        // An ORGB that the model leaves open must still be a 15-bit colour.
+        // What the model leaves open of a composed ORGB, the GTE's value fills in.
         std::optional<u32> stored;
-        const auto composed = [&](u32 value) {
-            EXPECT_EQ(value >> 15, 0u) << "round " << round;
-            model.d[29] = psxRegs->cp2Data[29];
+        const auto composed = [&](Model::Read expected, u32 value) {
+            EXPECT_EQ(value & expected.known, expected.value) << "round " << round;
+            if (expected.known != ~0u)
+                model.d[29] = psxRegs->cp2Data[29];
             return value;
         };
         model.code = word;
         switch (kind) {
         case 0:
             gteMFC2(word);
-            if (rt != 0) {
-                const std::optional<u32> value = model.read(rd);
-                model.gpr[rt] = value ? *value : composed(psxRegs->gpr[rt]);
-            }
+            if (rt != 0)
+                model.gpr[rt] = composed(model.read(rd), psxRegs->gpr[rt]);
             break;
         case 1:
             gteCFC2(word);
@@ -585,9 +590,7 @@ TEST_F(GteModelTransfers, MovesLoadsAndStoresAgreeWithAPlainModel) {
             break;
         case 5:
             gteSWC2(word, pc);
-            stored = model.read(rt);
-            if (!stored)
-                stored = composed(psxMemRead32(guestWord));
+            stored = composed(model.read(rt), psxMemRead32(guestWord));
             break;
         }
         const std::string parted = difference(Model::inHand(), model);

@@ -303,11 +303,16 @@ TEST_F(Instructions, Coprocessor0MasksCauseAndPopsTheModeStack) {
         EXPECT_EQ(gpr(v1), popped) << std::hex << status;
     }
 
-    // Every other register, EPC and PRid among them, takes the whole word.
-    for (const u32 number : {3, 14, 15, 31}) {
-        ASSERT_TRUE(run({li(a0, 0x8765ff01), mtc0(a0, number), mfc0(v0, number)}));
-        EXPECT_EQ(gpr(v0), 0x8765ff01u) << number;
-    }
+    // Every other register, EPC and PRid among them, takes the whole word, each its own.
+    const std::pair<u32, u32> others[] = {{3, t0}, {14, t1}, {15, t2}, {31, t3}};
+    Code moves;
+    for (const auto& [number, into] : others)
+        moves += Code{li(a0, 0x8765ff00 | number), mtc0(a0, number)};
+    for (const auto& [number, into] : others)
+        moves += mfc0(into, number);
+    ASSERT_TRUE(run(moves));
+    for (const auto& [number, into] : others)
+        EXPECT_EQ(gpr(into), 0x8765ff00 | number) << number;
 }
 
 TEST_F(Instructions, SyscallsAndSoftwareInterruptsEnterTheVector) {
