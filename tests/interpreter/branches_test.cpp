@@ -81,6 +81,13 @@ TEST_F(Branches, ALoadInTheDelaySlotArrivesOneInstructionLate) {
         EXPECT_EQ(gpr(v1), c.v1) << std::hex << c.target;
         EXPECT_EQ(psxRegs->cycle, 6u);
     }
+
+    // A branch at the target runs its own delay slot before the loaded value arrives.
+    gpr(v0) = 5;
+    gpr(v1) = 0;
+    ASSERT_TRUE(run({beq(zero, zero, 1), lw(v0, data, zero), bgez(v0, 1), addiu(v1, v0, 1)}));
+    EXPECT_EQ(gpr(v0), 0x11223344u);
+    EXPECT_EQ(gpr(v1), 6u);
 }
 
 TEST_F(Branches, AGteLoadOrCommandInTheDelaySlotIsNeverDropped) {

@@ -231,6 +231,14 @@ TEST_F(Instructions, UnalignedAccessesKeepTheBytesTheyDoNotMove) {
     }
 }
 
+TEST_F(Instructions, AnUnalignedStoreReachesTheDeviceAtItsWord) {
+    // SWL at the last byte stores the whole word at I_STAT, which acknowledges: with I_MASK 0, the
+    // ones written clear every pending bit rather than setting them.
+    ASSERT_TRUE(run({li(a0, io::interruptStatus), li(a1, io::interruptMask), li(v0, 0xffffffff),
+                     sw(zero, 0, a1), swl(v0, 3, a0), lw(v1, 0, a0)}));
+    EXPECT_EQ(gpr(v1), 0u);
+}
+
 TEST_F(Instructions, UndefinedWordsAndWritesToRegisterZeroChangeNothing) {
     place(0x100, 0x1234);
     ASSERT_TRUE(run({addiu(zero, zero, 1), lw(zero, 0x100, zero), 0x44027800, 0x4c027800,
