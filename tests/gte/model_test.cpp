@@ -239,14 +239,18 @@ struct Model {
         }
     }
 
-    void dpcs() {
+    void interpolateFrom(const s64 s[3]) {
         begin();
-        const s64 s[3] = {colour(0) * 16, colour(1) * 16, colour(2) * 16};
         s64 mac[3];
         farColour(s, mac);
         push(mac);
         macAndIr(mac, -0x8000);
         end();
+    }
+
+    void dpcs() {
+        const s64 s[3] = {colour(0) * 16, colour(1) * 16, colour(2) * 16};
+        interpolateFrom(s);
     }
 
     void dpct() {
@@ -264,13 +268,8 @@ struct Model {
     }
 
     void intpl() {
-        begin();
         const s64 s[3] = {data(9), data(10), data(11)};
-        s64 mac[3];
-        farColour(s, mac);
-        push(mac);
-        macAndIr(mac, -0x8000);
-        end();
+        interpolateFrom(s);
     }
 
     void dcpl() {
