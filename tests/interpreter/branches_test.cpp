@@ -180,6 +180,17 @@ TEST_F(Branches, ExecuteHleStopsBeforeTheReturnAddressEvenWithoutAJump) {
     EXPECT_EQ(gpr(v0), 1u);
 }
 
+TEST_F(Branches, ExecuteBlockReturnsAfterItsFirstTakenBranch) {
+    // A callback that returns at once leaves pc at the return address, the word there not run.
+    place(callbackReturn, addiu(v0, zero, 1));
+    place(programStart, {jr(ra), nop});
+    gpr(ra) = callbackReturn;
+    psxRegs->pc = programStart;
+    psxInt.ExecuteBlock();
+    EXPECT_EQ(psxRegs->pc, callbackReturn);
+    EXPECT_EQ(gpr(v0), 0u);
+}
+
 TEST_F(Branches, ABlockForTheRecompilerRunsFromTheWordBeforeItsAddress) {
     constexpr u32 target = programStart + 0x40;
     place(programStart, {addiu(v0, zero, 1), j(target), addiu(v1, zero, 2)});
