@@ -81,12 +81,24 @@ TEST_F(Branches, ALoadInTheDelaySlotArrivesOneInstructionLate) {
         EXPECT_EQ(gpr(v1), c.v1) << std::hex << c.target;
         EXPECT_EQ(psxRegs->cycle, 6u);
     }
+
+    // A branch at the target runs its own delay slot before the loaded value arrives.
+    gpr(v0) = 5;
+    gpr(v1) = 0;
+    ASSERT_TRUE(run({beq(zero, zero, 1), lw(v0, data, zero), bgez(v0, 1), addiu(v1, v0, 1)}));
+    EXPECT_EQ(gpr(v0), 0x11223344u);
+    EXPECT_EQ(gpr(v1), 6u);
 }
 
-TEST_F(Branches, AGteLoadInTheDelaySlotIsNeverDropped) {
+TEST_F(Branches, AGteLoadOrCommandInTheDelaySlotIsNeverDropped) {
     place(data, 0x11223344);
     ASSERT_TRUE(run({beq(zero, zero, 1), lwc2(2, data, zero), addiu(v0, v0, 1)}));
     EXPECT_EQ(psxRegs->cp2Data[2], 0x11223344u);
+
+    // NCLIP with the rs and rt fields of an MFC2 into v0 is a command all the same: it clears FLAG.
+    psxRegs->cp2Control[31] = 0xffffffff;
+    ASSERT_TRUE(run({beq(zero, zero, 1), 0x48020006, addiu(v0, v0, 1)}));
+    EXPECT_EQ(psxRegs->cp2Control[31], 0u);
 }
 
 TEST_F(Branches, ALoopThatPollsInItsDelaySlotEnds) {
@@ -166,6 +178,17 @@ TEST_F(Branches, ExecuteHleStopsBeforeTheReturnAddressEvenWithoutAJump) {
     psxRegs->pc = callbackReturn - 4;
     intExecuteHLE();
     EXPECT_EQ(gpr(v0), 1u);
+}
+
+TEST_F(Branches, ExecuteBlockReturnsAfterItsFirstTakenBranch) {
+    // A callback that returns at once leaves pc at the return address, the word there not run.
+    place(callbackReturn, addiu(v0, zero, 1));
+    place(programStart, {jr(ra), nop});
+    gpr(ra) = callbackReturn;
+    psxRegs->pc = programStart;
+    psxInt.ExecuteBlock();
+    EXPECT_EQ(psxRegs->pc, callbackReturn);
+    EXPECT_EQ(gpr(v0), 0u);
 }
 
 TEST_F(Branches, ABlockForTheRecompilerRunsFromTheWordBeforeItsAddress) {

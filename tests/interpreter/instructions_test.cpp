@@ -117,6 +117,9 @@ TEST_F(Instructions, ComputeTheirResults) {
         // Variable shifts take five bits of the amount.
         {sllv(v0, a0, a1), 3, 33, 6},
         {srlv(v0, a0, a1), 0x80000000, 32, 0x80000000},
+        {srlv(v0, a0, a1), 0x80000000, 20, 0x800},
+        {sllv(v0, a0, a1), 1, 0xffffffff, 0x80000000},
+        {srav(v0, a0, a1), 0x80000000, 17, 0xffffc000},
         {srav(v0, a0, a1), 0x80000000, 40, 0xff800000},
     };
     for (const auto& c : cases) {
@@ -159,7 +162,8 @@ TEST_F(Instructions, LoadAndStore) {
         {lbu(v0, 4, a0), 0x88, 0x11223344},
         {lh(v0, 4, a0), 0xffff9988, 0x11223344},
         {lhu(v0, 4, a0), 0x9988, 0x11223344},
-        {{addiu(a1, a0, 8), lw(v0, -4, a1)}, 0x55669988, 0x11223344},
+        {{addiu(a1, a0, 8), lw(v0, -4, a1)}, 0x99669988, 0x11223344},
+        {lwr(v0, 7, a0), 0xaabbcc99, 0x11223344},
         // The unaligned accesses at each of the four bytes of a word.
         {lwl(v0, 0, a0), 0x44bbccdd, 0x11223344},
         {lwl(v0, 1, a0), 0x3344ccdd, 0x11223344},
@@ -185,11 +189,22 @@ TEST_F(Instructions, LoadAndStore) {
         {sw(v0, 0, a0), 0xaabbccdd, 0xaabbccdd},
     };
     for (const auto& c : cases) {
-        place(0x100, {0x11223344, 0x55669988});
+        place(0x100, {0x11223344, 0x99669988});
         ASSERT_TRUE(run({li(a0, 0x100), li(v0, 0xaabbccdd), c.code}));
         EXPECT_EQ(gpr(v0), c.v0) << std::hex << c.code.back();
         EXPECT_EQ(psxMemRead32(0x100), c.memory) << std::hex << c.code.back();
     }
+}
+
+TEST_F(Instructions, TheGteLoadAndStoreEachMoveTheirWordTheirOwnWay) {
+    // Memory into VZ0 and VXY1 out to memory, both at a base with a negative offset.
+    place(0x100, {0x11223344, 0x55669988});
+    psxRegs->cp2Data[1] = 0x77;
+    psxRegs->cp2Data[2] = 0xaabbccdd;
+    ASSERT_TRUE(run({li(a0, 0x108), lwc2(1, 0xfff8, a0), swc2(2, 0xfffc, a0)}));
+    EXPECT_EQ(psxRegs->cp2Data[1], 0x11223344u);
+    EXPECT_EQ(psxRegs->cp2Data[2], 0xaabbccddu);
+    EXPECT_EQ(psxMemRead32(0x104), 0xaabbccddu);
 }
 
 TEST_F(Instructions, UnalignedAccessesKeepTheBytesTheyDoNotMove) {
@@ -216,9 +231,17 @@ TEST_F(Instructions, UnalignedAccessesKeepTheBytesTheyDoNotMove) {
     }
 }
 
+TEST_F(Instructions, AnUnalignedStoreReachesTheDeviceAtItsWord) {
+    // SWL at the last byte stores the whole word at I_STAT, which acknowledges: with I_MASK 0, the
+    // ones written clear every pending bit rather than setting them.
+    ASSERT_TRUE(run({li(a0, io::interruptStatus), li(a1, io::interruptMask), li(v0, 0xffffffff),
+                     sw(zero, 0, a1), swl(v0, 3, a0), lw(v1, 0, a0)}));
+    EXPECT_EQ(gpr(v1), 0u);
+}
+
 TEST_F(Instructions, UndefinedWordsAndWritesToRegisterZeroChangeNothing) {
     place(0x100, 0x1234);
-    ASSERT_TRUE(run({addiu(zero, zero, 1), lw(zero, 0x100, zero), 0x44020000, 0x4c020000,
+    ASSERT_TRUE(run({addiu(zero, zero, 1), lw(zero, 0x100, zero), 0x44027800, 0x4c027800,
                      0x00001028, 0x04020010, 0x49020000, 0x0000000d, trap(6), trap(0x101)}));
     for (u32 number = 0; number < 32; ++number)
         EXPECT_EQ(gpr(number), 0u) << number;
@@ -288,11 +311,16 @@ TEST_F(Instructions, Coprocessor0MasksCauseAndPopsTheModeStack) {
         EXPECT_EQ(gpr(v1), popped) << std::hex << status;
     }
 
-    // Every other register, EPC and PRid among them, takes the whole word.
-    for (const u32 number : {3, 14, 15, 31}) {
-        ASSERT_TRUE(run({li(a0, 0x8765ff01), mtc0(a0, number), mfc0(v0, number)}));
-        EXPECT_EQ(gpr(v0), 0x8765ff01u) << number;
-    }
+    // Every other register, EPC and PRid among them, takes the whole word, each its own.
+    const std::pair<u32, u32> others[] = {{3, t0}, {14, t1}, {15, t2}, {31, t3}};
+    Code moves;
+    for (const auto& [number, into] : others)
+        moves += Code{li(a0, 0x8765ff00 | number), mtc0(a0, number)};
+    for (const auto& [number, into] : others)
+        moves += mfc0(into, number);
+    ASSERT_TRUE(run(moves));
+    for (const auto& [number, into] : others)
+        EXPECT_EQ(gpr(into), 0x8765ff00 | number) << number;
 }
 
 TEST_F(Instructions, SyscallsAndSoftwareInterruptsEnterTheVector) {
@@ -315,4 +343,10 @@ TEST_F(Instructions, SyscallsAndSoftwareInterruptsEnterTheVector) {
              mtc0(a0, cop0::cause), ori(a0, a0, 1), mtc0(a0, cop0::status), addiu(v0, zero, 0)}));
     EXPECT_EQ(gpr(v0), 0x100u);
     EXPECT_EQ(gpr(v1), programStart + 32);
+
+    // Nor while they are on and Cause is written: bit 9 is taken there, at once.
+    ASSERT_TRUE(run({li(s0, programStart + 28), li(a0, 0x201), mtc0(a0, cop0::status),
+                     mtc0(a0, cop0::cause), addiu(v0, zero, 0)}));
+    EXPECT_EQ(gpr(v0), 0x201u);
+    EXPECT_EQ(gpr(v1), programStart + 24);
 }
