@@ -55,7 +55,11 @@ TEST_F(Primitives, CoverTheirPixels) {
         {{command(0x40), xy(1014, 0), xy(-10, 0)}, "", 10},
         {{command(0x40), xy(-1034, 3), xy(5, 3)}, "///###############", 10},
         {{command(0x4c), xy(0, 0), xy(0, 4), xy(4, 0), endOfPolyline}, "#...#/#..#/#.#/##"},
-        {{command(0x58), xy(0, 0), white, xy(0, 4), white, xy(4, 0), 0x50005000},
+        // Only a word with 5 in both bits 12-15 and bits 28-31 ends a polyline. Segments to a
+        // vertex far out of range are left out, and the polyline goes on.
+        {{command(0x48), xy(0, 0), xy(0, 4), 0xd0005000, xy(4, 0), xy(4, 3), endOfPolyline},
+         "#...#/#...#/#...#/#"},
+        {{command(0x58), xy(0, 0), white, xy(0, 4), 0x5000d0ff, xy(4, 0), 0x50005000},
          "#...#/#..#/#.#/##"},
 
         {{command(0x60), 0x07ff07ff, xy(3, 3)}, "##/##"},
@@ -152,6 +156,20 @@ TEST_F(Primitives, AFrameDrawsWhatTheGpuCouldInHalfASecond) {
     clearVram();
     gp0(dot);
     EXPECT_EQ(shape(), "/////.....#");
+}
+
+TEST_F(Primitives, TheMaskSettingsAreTwoSwitches) {
+    // Bit 0 sets the mask bit of every pixel drawn, bit 1 leaves pixels that have it alone.
+    const std::pair<u32, Pixels> settings[] = {{0xe6000000, {0x7fff, 0x7fff}},
+                                               {0xe6000001, {0xffff, 0xffff}},
+                                               {0xe6000002, {0x8001, 0x7fff}},
+                                               {0xe6000003, {0x8001, 0xffff}}};
+    for (const auto& [setting, drawn] : settings) {
+        vram(0, 0) = 0x8001;
+        vram(1, 0) = 0x0001;
+        gp0({setting, command(0x60), xy(0, 0), xy(2, 1)});
+        EXPECT_EQ(row(0, 0, 2), drawn) << std::hex << setting;
+    }
 }
 
 TEST_F(Primitives, GouraudLinesRunFromColourToColour) {
