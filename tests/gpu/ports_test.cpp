@@ -103,6 +103,10 @@ TEST_F(ControlPort, TheDisplayModeGivesThePictureSizeAndVideoSystem) {
         EXPECT_EQ(GPU_GP1 & 0x7f0000, ((mode & 0x3f) << 17 | (mode & 0x40) << 10))
             << std::hex << mode;
     }
+    // A reset brings back 256 x 240, from 640 x 480 here.
+    gp1({0});
+    EXPECT_EQ(gpu::DisplayArea.width, 256);
+    EXPECT_EQ(gpu::DisplayArea.height, 240);
 }
 
 TEST_F(ControlPort, AnswersQueries) {
