@@ -177,6 +177,9 @@ TEST_F(Primitives, GouraudLinesRunFromColourToColour) {
     EXPECT_EQ(row(0, 0, 5), (Pixels{0, 7, 15, 23, 0}));
     gp0({command(0x50, 0x00ff00), xy(2, 1), 0x000000, xy(-2, 1)});
     EXPECT_EQ(row(0, 1, 3), (Pixels{15 << 5, 23 << 5, 0}));
+    // A line without length is one pixel, in the colour of its first vertex.
+    gp0({command(0x50, 0x0000ff), xy(6, 3), 0x00ff00, xy(6, 3)});
+    EXPECT_EQ(vram(6, 3), 31);
 
     // The second segment starts in the second colour, whose top byte is no command.
     // It takes the second colour in place of the first, not as well.
