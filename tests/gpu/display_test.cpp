@@ -27,7 +27,8 @@ protected:
     }
 
     static void show(u32 mode, s32 x, s32 y, u32 lines) {
-        gp1({0x08000000 | mode, 0x05000000u | x | y << 10, 0x07000000 | 16 | (16 + lines) << 10});
+        // The range starts below line 512, so that both of its fields need all their 10 bits.
+        gp1({0x08000000 | mode, 0x05000000u | x | y << 10, 0x07000000 | 520 | (520 + lines) << 10});
         GPU_vSinc();
     }
 };
@@ -49,11 +50,11 @@ TEST_F(Display, FitsEachWidthInBothDepths) {
     };
     for (const auto& [mode, column] : widths) {
         for (const bool rgb24 : {false, true}) {
-            // From an odd column, and over both the right edge and the end of VRAM.
-            show(mode | rgb24 << 4, 901, 400, 240);
+            // From an odd column and row, and over both the right edge and the end of VRAM.
+            show(mode | rgb24 << 4, 901, 401, 240);
             Picture expected;
             for (s32 i = 0; i < 320 * 240; ++i)
-                expected.push_back(colourAt(901, 400 + i / 320, column(i % 320), rgb24));
+                expected.push_back(colourAt(901, 401 + i / 320, column(i % 320), rgb24));
             EXPECT_TRUE(screenPicture() == expected) << "mode " << mode << ", 24-bit " << rgb24;
         }
     }

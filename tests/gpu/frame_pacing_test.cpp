@@ -36,15 +36,15 @@ protected:
         return result;
     }
 
-    // Runs a measuring window of so many frames and 2 seconds. Returns the delay in force in it.
-    static u32 window(int count) {
+    // Runs a measuring window of so many frames and milliseconds. Returns the delay in force in it.
+    static u32 window(int count, u32 length = 2000) {
         u32 delay = 0;
         scripted.onSleep = [&](u32 duration) {
             delay = duration;
             scripted.now -= duration;
         };
         for (int i = 1; i <= count; ++i) {
-            scripted.now += i == count ? 2000 : 0;
+            scripted.now += i == count ? length : 0;
             GPU_vSinc();
         }
         scripted.onSleep = nullptr;
@@ -113,6 +113,12 @@ TEST_F(FramePacing, TheLimiterStepsItsDelayTowardsTheFrameRate) {
     EXPECT_EQ(window(200), 0u);
     enableFrameLimit = 1;
     EXPECT_EQ(window(100), 12u);
+
+    // A window closes at one second. One of more than 100 seconds with a single frame measures
+    // no rate, and the limiter leaves the delay as it is.
+    EXPECT_EQ(window(60, 1000), 12u);
+    EXPECT_EQ(window(1, 200000), 19u);
+    EXPECT_EQ(window(100), 19u);
 }
 
 } // namespace

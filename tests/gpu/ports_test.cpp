@@ -4,6 +4,7 @@
 #include "gpu/ports.h"
 
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -22,13 +23,30 @@ u32 query(u32 selector) {
 }
 
 TEST_F(Registry, OnlyTheSoftwareGpuFillsTheTable) {
-    EXPECT_EQ(GPU_SelectPluggin(3), 1);
-    EXPECT_EQ(GPU_vSinc, gpu::NEWGPU_vSinc);
+    const auto table = [] {
+        return std::tuple(GPU_readData, GPU_writeStatus, GPU_writeData, GPU_readDataMem,
+                          GPU_writeDataMem, GPU_dmaChain, GPU_vSinc, GPU_freeze, GPU_done,
+                          GPU_init);
+    };
+    using namespace gpu;
+    const auto software = std::tuple(&NEWGPU_readData, &NEWGPU_writeStatus, &NEWGPU_writeData,
+                                     &NEWGPU_readDataMem, &NEWGPU_writeDataMem, &NEWGPU_dmaChain,
+                                     &NEWGPU_vSinc, &NEWGPU_freeze, &NEWGPU_done, &NEWGPU_init);
+    const decltype(software) empty{};
+
+    // The other four accept the selection and leave the table as they find it, full or empty.
+    for (u32 index = 1; index <= 4; ++index) {
+        EXPECT_EQ(GPU_SelectPluggin(index), 1) << index;
+        EXPECT_TRUE(table() == software) << index;
+        register_NOGPU();
+        EXPECT_EQ(GPU_SelectPluggin(index), 1) << index;
+        EXPECT_TRUE(table() == empty) << index;
+        EXPECT_EQ(GPU_SelectPluggin(0), 1);
+    }
     EXPECT_EQ(GPU_SelectPluggin(5), 0);
-    EXPECT_FALSE(GPU_readData || GPU_writeStatus || GPU_writeData || GPU_readDataMem ||
-                 GPU_writeDataMem || GPU_dmaChain || GPU_vSinc || GPU_freeze || GPU_done ||
-                 GPU_init);
+    EXPECT_TRUE(table() == empty);
     EXPECT_EQ(GPU_SelectPluggin(0), 1);
+    EXPECT_TRUE(table() == software);
 
     GPU_IsInit = 1;
     GPU_GP1 = 0;
@@ -57,10 +75,11 @@ TEST_F(ControlPort, AGameStartsWithNoCommandOrTransferOfTheLastOne) {
 }
 
 TEST_F(ControlPort, SetsTheStatusWord) {
-    const std::pair<u32, u32> steps[] = {{0x03000000, 0x14002000}, {0x04000002, 0x54002000},
-                                         {0x08ffffbf, 0x547e2000}, {0x08000040, 0x54012000},
-                                         {0x11000000, 0x54012000}, {0xff000000, 0x54012000},
-                                         {0x03000001, 0x54812000}, {0x00000000, 0x14802000}};
+    const std::pair<u32, u32> steps[] = {
+        {0x03000000, 0x14002000}, {0x04000001, 0x34002000}, {0x04000003, 0x74002000},
+        {0x04000002, 0x54002000}, {0x08ffffbf, 0x547e2000}, {0x08000040, 0x54012000},
+        {0x11000000, 0x54012000}, {0x18000003, 0x54012000}, {0xff000000, 0x54012000},
+        {0x03000001, 0x54812000}, {0x00000000, 0x14802000}};
     for (const auto& [word, status] : steps) {
         gp1({word});
         EXPECT_EQ(GPU_GP1, status) << std::hex << word;
@@ -84,15 +103,22 @@ TEST_F(ControlPort, TheDisplayModeGivesThePictureSizeAndVideoSystem) {
         EXPECT_EQ(GPU_GP1 & 0x7f0000, ((mode & 0x3f) << 17 | (mode & 0x40) << 10))
             << std::hex << mode;
     }
+    // A reset brings back 256 x 240, from 640 x 480 here.
+    gp1({0});
+    EXPECT_EQ(gpu::DisplayArea.width, 256);
+    EXPECT_EQ(gpu::DisplayArea.height, 240);
 }
 
 TEST_F(ControlPort, AnswersQueries) {
-    setDrawingArea(1001, 510, 1024, 1024);
+    setDrawingArea(1001, 1022, 1024, 1024);
     setDrawingOffset(5, 6);
-    constexpr u32 topLeft = 1001 | 510 << 10;
+    constexpr u32 topLeft = 1001 | 1022 << 10;
     const u32 answers[] = {topLeft, topLeft, 0, topLeft, 0xfffff, 0x3005, 0x3005, 2, 0};
     for (u32 selector = 0; selector < std::size(answers); ++selector)
         EXPECT_EQ(query(selector), answers[selector]) << selector;
+    // The selector is the command's low 16 bits.
+    EXPECT_EQ(query(0x107), 0u);
+    EXPECT_EQ(query(0x10007), 2u);
     setDrawingOffset(-1, 0);
     EXPECT_EQ(query(5), 0xffffffff);
     setDrawingOffset(1023, -1024);
@@ -123,9 +149,17 @@ TEST_F(ControlPort, AResetKeepsMostOfTheDrawingEnvironment) {
     vram(2, 511) = 0x1234;
     vram(3, 511) = 0x4321;
     gp0({0x6d000000, xy(10, 10), uv(0, 0, 0x7fc0)});
-    vram(1, 1) = 0x0003;
-    gp0({0x6d000000, xy(11, 10), uv(4, 1, 0x7fc0)});
+    vram(4, 1) = 0x0003;
+    gp0({0x6d000000, xy(11, 10), uv(16, 1, 0x7fc0)});
     EXPECT_EQ(row(12, 11, 2), (Pixels{0x9234, 0xc321}));
+
+    // The latch keeps its blend mode through a reset, until a texture window takes the page from
+    // the status word, as a sprite does: the first dot adds, the second averages.
+    gp0({0xe1000000 | page(0, 0, 0, 1)});
+    gp1({0});
+    vram(22, 1) = vram(23, 1) = 0x0c63;
+    gp0({0x6a181818, xy(20, 0), 0xe2000000, 0x6a181818, xy(21, 0)});
+    EXPECT_EQ(row(22, 1, 2), (Pixels{0x98c6, 0x8842}));
 }
 
 TEST_F(ControlPort, AbandonsCommandsAndTransfers) {
@@ -147,6 +181,13 @@ TEST_F(ControlPort, AbandonsCommandsAndTransfers) {
         EXPECT_EQ(vram(0, 0) != 0, abandons) << std::hex << control;
         gp1({0x01000000});
     }
+
+    // An abandoned store leaves the port to the latch.
+    vram(0, 20) = 0x1234;
+    gp0({store, xy(0, 20), xy(4, 4)});
+    gp1({0x10000007, 0x01000000});
+    EXPECT_FALSE(transferring());
+    EXPECT_EQ(GPU_readData(), 2u);
 }
 
 TEST(Packets, HaveTheirSizes) {
@@ -162,7 +203,8 @@ TEST(Packets, HaveTheirSizes) {
 
 TEST_F(Transfers, ALoadGoesOnAcrossBlocksAndPortWords) {
     gp1({0x04000002});
-    dmaBlock({load, xy(1, 0), xy(3, 3), 0x00020001, 0x00040003});
+    // Of the position, x has 10 bits and y 9.
+    dmaBlock({load, xy(0xfc01, 0xfe00), xy(3, 3), 0x00020001, 0x00040003});
     EXPECT_EQ(GPU_GP1 >> 26, 0b00111u);
     gp0({0x00060005});
     dmaBlock({0x00088007, 0xeeee0009, whiteDot});
@@ -187,17 +229,23 @@ TEST_F(Transfers, ColumnsPastTheEdgeRunOnFromThePortAndAreDroppedFromDma) {
 TEST_F(Transfers, AStoreIsReadByPortAndDma) {
     for (u16 i = 0; i < 12; ++i)
         vram(i % 3, i / 3) = i + 1;
-    gp0({store, xy(0, 0), xy(3, 3)});
+    gp0({store, xy(0xfc00, 0xfe00), xy(3, 3)});
     EXPECT_EQ(GPU_readData(), 0x00020001u);
 
     Words words(5, 0xdead);
     GPU_readDataMem(words.data(), 0);
     EXPECT_TRUE(transferring());
+    gp1({0x04000003});
     GPU_readDataMem(words.data(), 5);
     EXPECT_EQ(words, (Words{0x00040003, 0x00060005, 0x00080007, 0x000a0009, 0xdead}));
     EXPECT_FALSE(transferring());
+    EXPECT_EQ(GPU_GP1 >> 29, 0u);
+
+    // With no store under way, a DMA read changes nothing, not even the direction.
+    gp1({0x04000003});
     GPU_readDataMem(&words[4], 1);
     EXPECT_EQ(words[4], 0xdeadu);
+    EXPECT_EQ(GPU_GP1 >> 29, 3u);
     EXPECT_EQ(GPU_readData(), 0x000a0009u);
 
     gp0({store, xy(1023, 511), xy(2, 1)});
@@ -213,6 +261,16 @@ TEST_F(Transfers, AnEmptyOneLeavesTheGpuIdle) {
     }
     gp0({store, xy(0, 0), xy(4, 4), store, xy(0, 0), xy(0, 0)});
     EXPECT_FALSE(transferring());
+
+    // But it leaves the bit to a transfer of the other kind, which goes on. A load takes the
+    // port's words, so the empty store after it comes by a chain.
+    gp0({store, xy(0, 0), xy(4, 4), load, xy(0, 0), xy(0, 0)});
+    EXPECT_TRUE(transferring());
+    gp1({0x01000000});
+    gp0({load, xy(0, 0), xy(4, 4)});
+    place(0x100, {0x03ffffff, store, xy(0, 0), xy(0, 0)});
+    GPU_dmaChain(guestReadable<u32>(0, ramSize / 4).data(), 0x100);
+    EXPECT_TRUE(transferring());
 }
 
 class Chains : public GpuTest {
@@ -307,20 +365,34 @@ TEST_F(Chains, TheRecorderReplaysItsFirst32) {
 }
 
 TEST_F(Images, AFillIsClippedAndRoundedToItsSteps) {
+    // Red 3, green 10 and blue 25 from the top five bits of each byte.
+    constexpr u32 fill = 0x02cc571f;
+    constexpr u16 colour = 0x6543;
     const struct {
         s32 x, width, first, end;
     } cases[] = {{0, 32, 0, 32}, {-16, 32, 0, 16},       {1, 16, 0, 16}, {-4, 40, 0, 48},
                  {6, 1, 6, 22},  {1001, 99, 1000, 1024}, {8, -4, 0, 0},  {1024, 16, 0, 0}};
+    // A fill knows nothing of the drawing area, the offset or the mask settings.
     setDrawingArea(0, 0, 1, 1);
+    setDrawingOffset(5, 5);
+    gp0({0xe6000003});
     for (const auto& [x, width, first, end] : cases) {
-        clearVram();
-        gp0({fillRed, xy(x, 510), xy(width, 5)});
-        Pixels expected(3 * vramWidth);
+        std::fill_n(&vram(0, 509), 3 * vramWidth, 0x8000);
+        gp0({fill, xy(x, 510), xy(width, 5)});
+        Pixels expected(3 * vramWidth, 0x8000);
         for (const s32 y : {1, 2})
-            std::fill_n(&expected[y * vramWidth + first], end - first, 0x001f);
+            std::fill_n(&expected[y * vramWidth + first], end - first, colour);
         EXPECT_TRUE(row(0, 509, 3 * vramWidth) == expected) << x << " + " << width;
     }
+
+    // Rows are clipped in the same way; a negative height fills none.
+    clearVram();
+    gp0({fill, xy(0, -3), xy(16, 5), fill, xy(0, 8), xy(16, -5)});
+    EXPECT_EQ(shape(), "################/################");
+    EXPECT_EQ(vram(0, 0), colour);
+
     gpu::isSkip = true;
+    clearVram();
     gp0({fillRed, xy(0, 0), xy(16, 1)});
     EXPECT_EQ(shape(), "");
 }

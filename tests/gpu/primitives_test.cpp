@@ -55,7 +55,11 @@ TEST_F(Primitives, CoverTheirPixels) {
         {{command(0x40), xy(1014, 0), xy(-10, 0)}, "", 10},
         {{command(0x40), xy(-1034, 3), xy(5, 3)}, "///###############", 10},
         {{command(0x4c), xy(0, 0), xy(0, 4), xy(4, 0), endOfPolyline}, "#...#/#..#/#.#/##"},
-        {{command(0x58), xy(0, 0), white, xy(0, 4), white, xy(4, 0), 0x50005000},
+        // Only a word with 5 in both bits 12-15 and bits 28-31 ends a polyline. Segments to a
+        // vertex far out of range are left out, and the polyline goes on.
+        {{command(0x48), xy(0, 0), xy(0, 4), 0xd0005000, xy(4, 0), xy(4, 3), endOfPolyline},
+         "#...#/#...#/#...#/#"},
+        {{command(0x58), xy(0, 0), white, xy(0, 4), 0x5000d0ff, xy(4, 0), 0x50005000},
          "#...#/#..#/#.#/##"},
 
         {{command(0x60), 0x07ff07ff, xy(3, 3)}, "##/##"},
@@ -154,11 +158,28 @@ TEST_F(Primitives, AFrameDrawsWhatTheGpuCouldInHalfASecond) {
     EXPECT_EQ(shape(), "/////.....#");
 }
 
+TEST_F(Primitives, TheMaskSettingsAreTwoSwitches) {
+    // Bit 0 sets the mask bit of every pixel drawn, bit 1 leaves pixels that have it alone.
+    const std::pair<u32, Pixels> settings[] = {{0xe6000000, {0x7fff, 0x7fff}},
+                                               {0xe6000001, {0xffff, 0xffff}},
+                                               {0xe6000002, {0x8001, 0x7fff}},
+                                               {0xe6000003, {0x8001, 0xffff}}};
+    for (const auto& [setting, drawn] : settings) {
+        vram(0, 0) = 0x8001;
+        vram(1, 0) = 0x0001;
+        gp0({setting, command(0x60), xy(0, 0), xy(2, 1)});
+        EXPECT_EQ(row(0, 0, 2), drawn) << std::hex << setting;
+    }
+}
+
 TEST_F(Primitives, GouraudLinesRunFromColourToColour) {
     gp0({command(0x50, 0x000000), xy(0, 0), 0x0000ff, xy(4, 0)});
     EXPECT_EQ(row(0, 0, 5), (Pixels{0, 7, 15, 23, 0}));
     gp0({command(0x50, 0x00ff00), xy(2, 1), 0x000000, xy(-2, 1)});
     EXPECT_EQ(row(0, 1, 3), (Pixels{15 << 5, 23 << 5, 0}));
+    // A line without length is one pixel, in the colour of its first vertex.
+    gp0({command(0x50, 0x0000ff), xy(6, 3), 0x00ff00, xy(6, 3)});
+    EXPECT_EQ(vram(6, 3), 31);
 
     // The second segment starts in the second colour, whose top byte is no command.
     // It takes the second colour in place of the first, not as well.
