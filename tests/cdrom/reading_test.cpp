@@ -132,6 +132,16 @@ TEST_F(Reading, AReplyThatFallsDueWithASectorComesFirst) {
     EXPECT_EQ(replyAfter(0x800), (Bytes{3, 0x22}));
     awaitSector();
     EXPECT_EQ(byPort(2048), dataOf(1));
+
+    // A reply that finds a sector unacknowledged tries again every 0x800 cycles. Command 0 leaves
+    // nothing queued that the acknowledge would start at once.
+    pass(sectorTime - 0x400);
+    send(CdlSync);
+    pass(0x400);
+    pass(0x400);
+    pass(0x100);
+    EXPECT_EQ(takeReply(), (Bytes{1, 0x22}));
+    EXPECT_EQ(replyAfter(0x700), (Bytes{3, 0x22}));
 }
 
 TEST_F(Reading, CarriesIntoTheNextMinuteAndGivesZerosBeyondTheImage) {
