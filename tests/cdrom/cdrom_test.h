@@ -84,17 +84,23 @@ protected:
         update_hw(cycles);
     }
 
-    static void startDma(DmaChannel channel, u32 address, u32 bcr, u32 chcr) {
-        psxMemWrite32(io::madr(channel), address);
-        psxMemWrite32(io::bcr(channel), bcr);
-        psxMemWrite32(io::chcr(channel), chcr);
+    // Channels by number: 0 and 1 the MDEC's, 3 the CD-ROM's. Each has 16 bytes of registers.
+    static u32 dmaRegister(u32 channel, u32 offset) { return 0x1f801080 + 16 * channel + offset; }
+
+    static void startDma(u32 channel, u32 address, u32 bcr, u32 chcr) {
+        psxMemWrite32(dmaRegister(channel, 0), address);
+        psxMemWrite32(dmaRegister(channel, 4), bcr);
+        psxMemWrite32(dmaRegister(channel, 8), chcr);
     }
 
-    // Whether the channel has completed since this was last asked.
-    static bool takeDmaInterrupt(DmaChannel channel) {
-        const bool flagged = DICR() & dicrFlag(channel);
-        DICR() &= ~dicrFlag(channel);
-        return flagged && !(CHCR(channel) & chcrBusy);
+    // Whether the channel has completed since this was last asked: its flag in DICR (bit 24 and
+    // up), the DMA interrupt (I_STAT bit 3), and its busy bit (24 of CHCR) clear.
+    static bool takeDmaInterrupt(u32 channel) {
+        const u32 flag = 1u << (24 + channel);
+        const bool flagged = (DICR() & flag) && (I_STAT() & 0x08);
+        DICR() &= ~flag;
+        I_STAT() &= ~0x08u;
+        return flagged && !(psxMemRead32(dmaRegister(channel, 8)) & (1u << 24));
     }
 
     Bytes savePiece(Freeze freeze) const {
@@ -135,7 +141,10 @@ protected:
         out(1, command);
     }
 
-    static bool interrupted() { return I_STAT() & irqBit(Irq::cdrom); }
+    // The CD-ROM's interrupt is I_STAT bit 2.
+    static constexpr u32 cdromIrq = 0x04;
+
+    static bool interrupted() { return I_STAT() & cdromIrq; }
 
     // The pending interrupt's type and then the reply's bytes. Acknowledges it.
     static Bytes takeReply() {
@@ -143,7 +152,7 @@ protected:
         Bytes reply = {static_cast<u8>(in(3) & 7)};
         while (in(0) & 0x20)
             reply.push_back(in(1));
-        I_STAT() &= ~irqBit(Irq::cdrom);
+        I_STAT() &= ~cdromIrq;
         out(3, 7);
         return reply;
     }

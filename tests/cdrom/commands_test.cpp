@@ -33,6 +33,7 @@ TEST_F(Commands, AnswerAndChangeTheDrivesStatus) {
         {1, {}, {3, 0x62}, {}}, // Seeking, until the seek's own reply, which this one replaced.
         {10, {}, {3, 0x02}, {2, 0x02}},
         {2, {0, 2, 0}, {3, 0x02}, {}},
+        {22, {}, {3, 0x02}, {2, 0x02}}, // Which leaves the seek to the read.
         {27, {}, {3, 0x02}, {}},
         {1, {}, {3, 0x62}, {}},
         {28, {}, {3, 0x02}, {}},
@@ -188,9 +189,8 @@ TEST_F(Commands, AStateFileNamesTheStepThatWaits) {
             replyAfter(c.replyDelay);
         const Bytes piece = savePiece(cdrFreeze);
         EXPECT_EQ(piece[35260], c.step);
-        if (c.replyDelay != 0) {
-            EXPECT_EQ(slice(piece, 35264, 4), (Bytes{0x00, 0x08, 0, 0}));
-        }
+        // Only a step queued behind a reply keeps its delay for the acknowledge.
+        EXPECT_EQ(slice(piece, 35264, 4), (c.replyDelay ? Bytes{0x00, 0x08, 0, 0} : Bytes(4)));
         command(CdlReset);
     }
 }
@@ -232,6 +232,9 @@ TEST_F(Commands, GetlocPTellsWhereInTheTrackTheHeadIs) {
         command(CdlReadN);
         EXPECT_EQ(command(CdlGetlocP), reply);
     }
+    // The head stays at the sector read last until a read moves it.
+    command(CdlSetloc, {0x00, 0x30, 0x00});
+    EXPECT_EQ(command(CdlGetlocP), cases[2][1]);
 }
 
 TEST_F(Commands, TheFifosEndAtEightBytes) {
@@ -246,6 +249,9 @@ TEST_F(Commands, TheFifosEndAtEightBytes) {
     out(2, 0x80);
     EXPECT_EQ(cdr.params[0], 0x80);
     EXPECT_EQ(cdr.paramCount, 1);
+    // Selecting index 0 by writing 0 closes them again.
+    out(0, 0);
+    EXPECT_EQ(in(0), 0x18);
 }
 
 } // namespace

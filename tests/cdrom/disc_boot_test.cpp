@@ -43,7 +43,10 @@ class BootOnEachCore : public EachCoreTest {};
 RUN_ON_EACH_CORE(BootOnEachCore);
 
 TEST_P(BootOnEachCore, RunsAProgramFromAVolumeMadeByGenisoimage) {
-    std::filesystem::create_directories(folder / "root/DATA");
+    // Beside the boot file a directory whose name begins its own, and one as long as DATA
+    // before DATA: the volume lists each before the record that the search is after.
+    std::filesystem::create_directories(folder / "root/DATA/SLES_012");
+    std::filesystem::create_directories(folder / "root/CODE");
     for (const char* directory : {"root/", "root/DATA/"}) {
         for (const DiscFile& file : manyFiles(directory))
             writeFile(folder / file.path, file.contents);
@@ -156,6 +159,20 @@ TEST_F(DiscBoot, CopiesWholeSectorsAndSetsTheRegisters) {
         EXPECT_EQ(peekGuest<u32>(text + 4096), 0u);
         EXPECT_EQ(cleared, (decltype(cleared){{text, 512}, {text + 2048, 512}}));
     }
+}
+
+TEST_F(DiscBoot, LoadsATextAsLargeAsRam) {
+    ExecRecord exec = {};
+    exec.pc0 = exec.t_addr = 0x80000000;
+    exec.t_size = 0x200000;
+    std::vector<u32> words(exec.t_size / 4);
+    for (u32 sector = 0; sector < 1024; ++sector)
+        words[512 * sector] = sector + 1;
+    insert(makeBootDisc(makeExecutable(words, exec)));
+    ASSERT_EQ(LoadCdrom(), 0);
+    EXPECT_EQ(psxRegs->pc, 0x80000000);
+    EXPECT_EQ(peekGuest<u32>(0x80000000), 1u);
+    EXPECT_EQ(peekGuest<u32>(0x801ff800), 1024u);
 }
 
 TEST_F(DiscBoot, LoadsAFileForTheGuestWithoutStartingIt) {

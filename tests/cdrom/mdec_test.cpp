@@ -49,8 +49,8 @@ protected:
 
     static void feed(u32 command, u32 address) {
         psxMemWrite32(io::mdecData, command);
-        startDma(DmaChannel::mdecIn, address, 0x00010020, chcrBlocksFromRam);
-        EXPECT_TRUE(takeDmaInterrupt(DmaChannel::mdecIn));
+        startDma(0, address, 0x00010020, 0x01000201u);
+        EXPECT_TRUE(takeDmaInterrupt(0));
     }
 
     static void loadTables(const Bytes& steps, u32 command = 0x40000001) {
@@ -64,9 +64,9 @@ protected:
     }
 
     static void transfer(u32 address, u32 bcr) {
-        startDma(DmaChannel::mdecOut, address, bcr, chcrBlocksToRam);
+        startDma(1, address, bcr, 0x01000200u);
         pass(dmaBlockWords(bcr) / 4);
-        EXPECT_TRUE(takeDmaInterrupt(DmaChannel::mdecOut));
+        EXPECT_TRUE(takeDmaInterrupt(1));
     }
 
     static Bytes take(u32 size) {
@@ -307,14 +307,14 @@ TEST_F(Mdec, CompletesLaterAndStaysBusyLonger) {
     start(decode24 | 0x1234, flat({{0, 0, 1}, {0, 0, 2}}));
     EXPECT_EQ(psxMemRead32(io::mdecData), decode24 | 0x1234);
     const u32 before = psxRegs->cycle;
-    startDma(DmaChannel::mdecOut, output, 0x00200028, chcrBlocksToRam);
+    startDma(1, output, 0x00200028, 0x01000200u);
     EXPECT_EQ(psxRegs->cycle, before + 235);
     EXPECT_EQ(guestBytes(output + 6 * 768 - 1, 2), (Bytes{128, 0})); // 1280 words: six and a bit.
 
     pass(320 - 235 - 1);
-    EXPECT_FALSE(takeDmaInterrupt(DmaChannel::mdecOut));
+    EXPECT_FALSE(takeDmaInterrupt(1));
     pass(1);
-    EXPECT_TRUE(takeDmaInterrupt(DmaChannel::mdecOut));
+    EXPECT_TRUE(takeDmaInterrupt(1));
     pass(451583);
     EXPECT_EQ(psxMemRead32(io::mdecStatus), 0x20000000u);
     pass(1);
@@ -335,14 +335,14 @@ TEST_F(Mdec, IgnoresOtherCommandsAndOtherTransfers) {
         loadTables(Bytes(128, 99), command);
     psxMemWrite32(io::mdecData, decode24);
     // Each channel moves data only with its own control word.
-    for (const u32 chcr : {chcrBlocksToRam, chcrBlocksFromRam, 0x01000000u, 0x11000200u}) {
-        if (chcr != chcrBlocksFromRam)
+    for (const u32 chcr : {0x01000200u, 0x01000201u, 0x01000000u, 0x11000200u}) {
+        if (chcr != 0x01000201u)
             psxDma0(tables, 0x10020, chcr);
-        if (chcr != chcrBlocksToRam)
+        if (chcr != 0x01000200u)
             psxDma1(output, 0x100c0, chcr);
     }
     pass(1000);
-    EXPECT_EQ(DICR() & dicrFlags, 0u);
+    EXPECT_EQ(DICR() & 0xff000000, 0u);
     EXPECT_EQ(take(768), Bytes(768, 135));
 }
 
@@ -365,7 +365,7 @@ TEST_F(Mdec, StaysInsideGuestMemoryWhateverItIsGiven) {
 
 TEST_F(Mdec, AResetKeepsTheTablesAndDecodesFromTheMiddleOfRam) {
     start(decode15, flat({{0, 0, 1}}));
-    psxDma1(output, 0x10080, chcrBlocksToRam);
+    psxDma1(output, 0x10080, 0x01000200u);
     mdecInit();
     EXPECT_EQ(psxMemRead32(io::mdecData) | psxMemRead32(io::mdecStatus), 0u);
     const Codes codes = flat({{0, 0, 9}});

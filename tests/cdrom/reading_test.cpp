@@ -33,8 +33,8 @@ protected:
     }
 
     static Bytes byDma(u32 words, u32 chcr = 0x11000000) {
-        startDma(DmaChannel::cdrom, buffer, 0x10000 | words, chcr);
-        EXPECT_TRUE(takeDmaInterrupt(DmaChannel::cdrom));
+        startDma(3, buffer, 0x10000 | words, chcr);
+        EXPECT_TRUE(takeDmaInterrupt(3));
         return guestBytes(buffer, 4 * words);
     }
 
@@ -52,6 +52,9 @@ TEST_F(Reading, DeliversSectorsFromEveryKindOfImage) {
         EXPECT_FALSE(in(0) & 0x40);
         awaitSector();
         EXPECT_TRUE(in(0) & 0x40);
+        out(0, 1);
+        out(1, CdlGetlocL); // Taken for no command, but it ends the sector's flag all the same.
+        EXPECT_FALSE(in(0) & 0x40);
         EXPECT_EQ(byPort(2048), dataOf(73));
         awaitSector();
         EXPECT_EQ(byDma(512), dataOf(74));
@@ -62,6 +65,11 @@ TEST_F(Reading, DeliversSectorsFromEveryKindOfImage) {
         EXPECT_EQ(byDma(511, 0x11400100), slice(dataOf(75), 4, 2044));
         EXPECT_EQ(command(CdlGetlocL), (Bytes{3, 0x00, 0x03, 0x00, 2, 1, 2, 8, 4}));
         EXPECT_FALSE(in(0) & 0x40);
+        // Until a new read's first sector a request changes nothing: the port reads on, past the
+        // data into the sector's error codes.
+        send(CdlReadN);
+        out(3, 0x80);
+        EXPECT_EQ(byPort(4), Bytes(4));
     };
     insert(image);
     read();
@@ -92,6 +100,7 @@ TEST_F(Reading, WaitsForTheAcknowledgeAndLosesNoSector) {
     pass(sectorTime / 2);
     takeReply();
     EXPECT_EQ(byPort(4), Bytes(4)); // Nothing has been requested.
+    EXPECT_EQ(byDma(1), Bytes(4));
     awaitSector();
     EXPECT_EQ(byDma(512), dataOf(1));
 
@@ -101,7 +110,7 @@ TEST_F(Reading, WaitsForTheAcknowledgeAndLosesNoSector) {
     pass(sectorTime / 2);
     out(0, 1);
     out(3, 7);
-    I_STAT() &= ~irqBit(Irq::cdrom);
+    I_STAT() &= ~cdromIrq;
     EXPECT_EQ(replyAfter(sectorTime / 2), (Bytes{1, 0x22}));
 
     // And so it does when the acknowledge is of a command's reply.
@@ -123,6 +132,16 @@ TEST_F(Reading, AReplyThatFallsDueWithASectorComesFirst) {
     EXPECT_EQ(replyAfter(0x800), (Bytes{3, 0x22}));
     awaitSector();
     EXPECT_EQ(byPort(2048), dataOf(1));
+
+    // A reply that finds a sector unacknowledged tries again every 0x800 cycles. Command 0 leaves
+    // nothing queued that the acknowledge would start at once.
+    pass(sectorTime - 0x400);
+    send(CdlSync);
+    pass(0x400);
+    pass(0x400);
+    pass(0x100);
+    EXPECT_EQ(takeReply(), (Bytes{1, 0x22}));
+    EXPECT_EQ(replyAfter(0x700), (Bytes{3, 0x22}));
 }
 
 TEST_F(Reading, CarriesIntoTheNextMinuteAndGivesZerosBeyondTheImage) {
@@ -142,8 +161,8 @@ TEST_F(Reading, PausesForGoodAtTheEndOfAFile) {
     awaitSector();
     awaitSector();
 
-    startRead({0x00, 0x02, 0x01}, 0x02);
-    awaitSector();
+    startRead({0x00, 0x02, 0x01}, 0x82);
+    awaitSector(sectorTime / 2);
     EXPECT_EQ(byDma(512), dataOf(1));
     EXPECT_EQ(replyAfter(0x800), (Bytes{3, 0x22}));
     EXPECT_EQ(replyAfter(0x800), (Bytes{2, 0x02}));
@@ -158,8 +177,8 @@ TEST_F(Reading, DmaAlwaysCompletesButWritesOnlyWhereItMay) {
 
     const Bytes rom = guestBytes(0xbfc00000, 2048);
     for (const u32 address : {0xbfc00000u, 0x40000000u, 0x801ffffcu}) {
-        startDma(DmaChannel::cdrom, address, 0xffff, 0x11000000);
-        EXPECT_TRUE(takeDmaInterrupt(DmaChannel::cdrom));
+        startDma(3, address, 0xffff, 0x11000000);
+        EXPECT_TRUE(takeDmaInterrupt(3));
     }
     EXPECT_EQ(guestBytes(0xbfc00000, 2048), rom);
     EXPECT_EQ(guestBytes(0x40000000, 2048), Bytes(2048));
@@ -319,7 +338,7 @@ TEST_F(Reading, RecoversFromAnyStateAndAnyUseOfThePorts) {
             switch (random() % 6) {
             case 0: in(port); break;
             case 1: pass(random() % 100000); break;
-            case 2: startDma(DmaChannel::cdrom, random() << 1, random() % 999, 0x11000000); break;
+            case 2: startDma(3, random() << 1, random() % 999, 0x11000000); break;
             default: out(port, values[random() % 6]);
             }
         }

@@ -60,6 +60,12 @@ TEST(XaDecoder, AgreesWithAPlainModelAcrossSectors) {
                 sector[3] = stereo;
             for (std::size_t i = 0; i < 18 * 16 && number < 2; ++i)
                 sector[8 + i / 16 * 128 + i % 16] &= 0x3f;
+            if (number == 1) {
+                // A sector of no known rate that would start a stream leaves the history.
+                Bytes refused = randomBytes(sectorSize, 9);
+                refused[3] = 0x08 | stereo;
+                ASSERT_EQ(xa_decode_sector(&xa, refused.data(), 1), -1);
+            }
             ASSERT_EQ(xa_decode_sector(&xa, sector.data(), number == 0), 0);
             ASSERT_EQ(samplesOf(xa), model.decode(sector)) << stereo << ' ' << number;
         }
