@@ -3,6 +3,8 @@
 #include "support/machine_test.h"
 #include "support/screen.h"
 
+#include <algorithm>
+
 using namespace button;
 
 namespace {
