@@ -252,6 +252,18 @@ TEST_F(SerialPort, GoesOnWithAnExchangeFromItsPieceOfAStateFile) {
     talk(slice(command, 50, command.size() - 50));
     EXPECT_EQ(slice(Mcd2Data, 0x319 * 128, 128), data);
     EXPECT_EQ(Mcd1Data, CardImage{});
+
+    // The stages of a card read, as the piece holds them in mcdst and rdwr.
+    const struct {
+        std::size_t sent;
+        u32 stage, command;
+    } stages[] = {{1, 1, 0}, {2, 1, 1}, {4, 2, 1}, {5, 3, 1}, {6, 4, 1}, {7, 5, 1}};
+    for (const auto& s : stages) {
+        talk(port1, slice(readCommand(0, 1), 0, s.sent));
+        freeze(freezeSave);
+        const auto held = loadUnaligned<std::array<u32, 2>>(&readFile(piece)[280]);
+        EXPECT_EQ(held, (std::array<u32, 2>{s.stage, s.command})) << s.sent;
+    }
 }
 
 TEST_F(SerialPort, StaysInsideItsBuffersWhateverIsLoadedOrSent) {
