@@ -98,6 +98,8 @@ TEST_F(SerialPort, AnswersForThePads) {
         Bytes sent, answers;
     } cases[] = {
         {port1, {1, 0x42, 0, 0, 0, 0}, {0, 0x41, 0x5a, 0xef, 0x7f, 0}},
+        // With no port selected nothing answers, and the buffer gives back the last exchange.
+        {0x2000, {1, 0x42, 0, 0, 0, 0}, {0, 0x41, 0x5a, 0xef, 0x7f, 0}},
         // The reply keeps the length that a standard pad's id gives it.
         {port1, {1, 0x43, 0, 0, 0, 0}, {0, 0x43, 0x5a, 0xef, 0x7f, 0}},
         {port1, {1, 0x45, 0, 0, 0, 0}, {0, 0xf3, 0x5a, 0xef, 0x7f, 0}},
