@@ -98,11 +98,14 @@ TEST_F(XaStream, IgnoresWhatItCannotPlay) {
 }
 
 TEST_F(XaStream, ReadsNoFurtherThanTheSectorsSamples) {
-    feed(44100, true, INT_MAX);
-    const Samples sound = mixFrames(10);
-    ASSERT_GT(sound.size(), 8192u);
-    EXPECT_EQ(sound[8191], (16383 - 2000) / 2);
-    EXPECT_EQ(sound[8192], sound[8191]);
+    // One frame more than the sector holds, and a count whose entries overflow.
+    for (const int count : {8193, INT_MAX}) {
+        feed(44100, true, count);
+        const Samples sound = mixFrames(10);
+        ASSERT_GT(sound.size(), 8192u);
+        EXPECT_EQ(sound[8191], (16383 - 2000) / 2) << count;
+        EXPECT_EQ(sound[8192], sound[8191]) << count;
+    }
 
     feed(1, false, INT_MAX);
     EXPECT_EQ(mixFrame(), Samples(720, -1000));
