@@ -3,6 +3,8 @@
 #include "support/machine_test.h"
 #include "support/screen.h"
 
+#include <algorithm>
+
 using namespace button;
 
 namespace {
@@ -91,26 +93,33 @@ TEST_F(HotKeys, TheCycleMultiplierStepsWithinItsLimitsAndResetsTheCore) {
     EXPECT_EQ(resets, 120);
 }
 
-TEST_F(HotKeys, BothShouldersStepTheClockAndThenTheCycleMultiplier) {
+TEST_F(HotKeys, StepDownBeforeUpAndTheClockBeforeTheCycleMultiplier) {
     std::vector<std::string> messages;
     scripted.onSleep = [&](u32) { messages.push_back(screenText(0, 0)); };
+    // They open the menu as well, once the poll is over.
+    const JoystickKeyBits bothVolumes = volumeDown | volumeUp;
     const struct {
-        JoystickKeyBits volume;
+        JoystickKeyBits keys;
         u32 clock;
         float cycles;
         std::vector<std::string> messages;
     } cases[] = {
-        {volumeDown, 99, 1.9f, {"PSX CLOCK 99 %", "PSX CYCLE 1.900000"}},
-        {volumeUp, 100, 2.0f, {"PSX CLOCK 100 %", "PSX CYCLE 2.000000"}},
+        {shoulder1 | shoulder2 | volumeDown, 99, 1.9f, {"PSX CLOCK 99 %", "PSX CYCLE 1.900000"}},
+        {shoulder1 | shoulder2 | volumeUp, 100, 2.0f, {"PSX CLOCK 100 %", "PSX CYCLE 2.000000"}},
+        {shoulder2 | bothVolumes, 100, 2.0f, {"PSX CLOCK 99 %", "PSX CLOCK 100 %"}},
+        {shoulder1 | bothVolumes, 100, 2.0f, {"PSX CYCLE 1.900000", "PSX CYCLE 2.000000"}},
     };
-    for (const auto& [volume, clock, cycles, shown] : cases) {
+    for (const auto& [keys, clock, cycles, shown] : cases) {
         messages.clear();
         resets = 0;
         const u32 before = scripted.now;
-        poll(shoulder1 | shoulder2 | volume);
+        poll(keys);
         EXPECT_EQ(std::tuple(PsxClockMult, PsxCycleMult), std::tuple(clock, cycles));
         EXPECT_EQ(messages, shown);
-        EXPECT_EQ(resets, 1);
+        // Each step of the cycle multiplier, and only that, resets the core.
+        EXPECT_EQ(resets, std::ranges::count_if(shown, [](const std::string& message) {
+                      return message.starts_with("PSX CYCLE");
+                  }));
         EXPECT_EQ(scripted.now - before, 500u);
     }
 }

@@ -92,11 +92,16 @@ TEST_F(CardFile, IsOnTheStorageDeviceWhenASaveReturns) {
 }
 
 TEST_F(CardFile, WhatItDoesNotHoldStaysInTheImage) {
-    Config.mcd2Path[0] = '\0';
+    // Each empty path gets its own card's number. Card 2 is loaded last, so its message stays.
+    const std::string cardFile = path;
+    Config.mcd1Path[0] = Config.mcd2Path[0] = '\0';
     LoadMcds(Config.mcd1Path, Config.mcd2Path);
     EXPECT_EQ(image(), pattern);
+    EXPECT_STREQ(Config.mcd1Path, "/mnt/sd/mcd001.mcr");
     EXPECT_STREQ(Config.mcd2Path, "/mnt/sd/mcd002.mcr");
     EXPECT_STREQ(__sysmsg, "Failed loading MemCard /mnt/sd/mcd002.mcr\n");
+    std::ranges::copy(cardFile, Config.mcd1Path);
+    Config.mcd1Path[cardFile.size()] = '\0';
 
     writeFile(path, Bytes(100));
     LoadMcd(1, Config.mcd1Path);

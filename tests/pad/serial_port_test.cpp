@@ -71,7 +71,7 @@ protected:
     static bool pass(u32 cycles) {
         psxRegs->cycle += cycles;
         update_hw(cycles);
-        return I_STAT() & irqBit(Irq::serial);
+        return I_STAT() & 0x80;
     }
 
     static void acknowledge() {
@@ -98,6 +98,8 @@ TEST_F(SerialPort, AnswersForThePads) {
         Bytes sent, answers;
     } cases[] = {
         {port1, {1, 0x42, 0, 0, 0, 0}, {0, 0x41, 0x5a, 0xef, 0x7f, 0}},
+        // With no port selected nothing answers, and the buffer gives back the last exchange.
+        {0x2000, {1, 0x42, 0, 0, 0, 0}, {0, 0x41, 0x5a, 0xef, 0x7f, 0}},
         // The reply keeps the length that a standard pad's id gives it.
         {port1, {1, 0x43, 0, 0, 0, 0}, {0, 0x43, 0x5a, 0xef, 0x7f, 0}},
         {port1, {1, 0x45, 0, 0, 0, 0}, {0, 0xf3, 0x5a, 0xef, 0x7f, 0}},
@@ -106,10 +108,20 @@ TEST_F(SerialPort, AnswersForThePads) {
         {port1, {1, 0, 1, 0x42, 0}, {0, 0, 0, 0x41, 0x5a}},
         {port1, {1, 1, 1, 0x42, 0}, {0, 0, 0, 0x41, 0x5a}},
         {port1, {0x81, 'X', 1, 0x42, 0}, {0, 0, 0, 0x41, 0x5a}},
+        // No pad answers on port 2, so nothing there takes the commands that a standard pad does.
         {port2, join({{1, 0x42}, Bytes(32)}), join({{0}, Bytes(32, 0xff), {0}})},
+        {port2, join({{1, 0x43}, Bytes(32)}), join({{0}, Bytes(32, 0xff), {0}})},
+        {port2, join({{1, 0x45}, Bytes(32)}), join({{0}, Bytes(32, 0xff), {0}})},
     };
     for (const auto& c : cases)
         EXPECT_EQ(talk(c.port, c.sent), c.answers);
+
+    // Only a probe of port 1 reads the buttons, and with them the hot keys.
+    scripted.held = button::shoulder2 | button::volumeUp;
+    talk(port2, {1, 0x42, 0, 0, 0});
+    EXPECT_EQ(PsxClockMult, 100u);
+    talk(port1, {1});
+    EXPECT_EQ(PsxClockMult, 101u);
 }
 
 TEST_F(SerialPort, InterruptsAfterEveryPadByteButTheLast) {
@@ -178,7 +190,7 @@ TEST_F(SerialPort, ACardInterruptsAfterEachByteAtTheNextUpdate) {
     const Bytes sent = readCommand(0, 1);
     for (std::size_t i = 0; i + 1 < sent.size(); ++i) {
         sioWrite8(sent[i]);
-        ASSERT_FALSE(I_STAT() & irqBit(Irq::serial)) << i;
+        ASSERT_FALSE(I_STAT() & 0x80) << i;
         ASSERT_TRUE(pass(1)) << i;
         acknowledge();
         sioRead8();
@@ -225,21 +237,35 @@ TEST_F(SerialPort, StoresNothingOfAWriteThatIsCutShortOrHasNoSector) {
 }
 
 TEST_F(SerialPort, GoesOnWithAnExchangeFromItsPieceOfAStateFile) {
-    const Bytes command = writeCommand(2, 7, data);
+    // Every word of the piece holds a value of its own, so that none can stand in for another.
+    const Bytes command = writeCommand(3, 0x19, data);
     ModeReg = 0x0d;
     BaudReg = 0x88;
-    talk(port1, slice(command, 0, 50));
+    talk(port2, slice(command, 0, 50));
     freeze(freezeSave);
 
     const Bytes stored = readFile(piece);
     ASSERT_EQ(stored.size(), 4396u);
     const auto words = loadUnaligned<std::array<u32, 11>>(&stored[256]);
-    EXPECT_EQ(words, (std::array<u32, 11>{7, 0x0d, port1, 0x88, 131, 43, 5, 2, 2, 7, 0}));
+    EXPECT_EQ(words, (std::array<u32, 11>{7, 0x0d, port2, 0x88, 131, 43, 5, 2, 3, 0x19, 0}));
 
-    talk(port2, readCommand(0, 0));
+    talk(port1, readCommand(0, 0));
     freeze(freezeLoad);
     talk(slice(command, 50, command.size() - 50));
-    EXPECT_EQ(slice(Mcd1Data, 0x207 * 128, 128), data);
+    EXPECT_EQ(slice(Mcd2Data, 0x319 * 128, 128), data);
+    EXPECT_EQ(Mcd1Data, CardImage{});
+
+    // The stages of a card read, as the piece holds them in mcdst and rdwr.
+    const struct {
+        std::size_t sent;
+        u32 stage, command;
+    } stages[] = {{1, 1, 0}, {2, 1, 1}, {4, 2, 1}, {5, 3, 1}, {6, 4, 1}, {7, 5, 1}};
+    for (const auto& s : stages) {
+        talk(port1, slice(readCommand(0, 1), 0, s.sent));
+        freeze(freezeSave);
+        const auto held = loadUnaligned<std::array<u32, 2>>(&readFile(piece)[280]);
+        EXPECT_EQ(held, (std::array<u32, 2>{s.stage, s.command})) << s.sent;
+    }
 }
 
 TEST_F(SerialPort, StaysInsideItsBuffersWhateverIsLoadedOrSent) {

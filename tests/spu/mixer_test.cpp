@@ -4,6 +4,7 @@
 #include "spu/mixer_model.h"
 #include "spu/spu_test.h"
 
+#include <numeric>
 #include <random>
 
 namespace {
@@ -112,6 +113,34 @@ TEST_F(Mixer, ANewGameStartsWithoutTheModulationOfTheLast) {
         ASSERT_EQ(frame[i], heard((720 + i) % 28 % 8 * 256)) << i;
 }
 
+TEST_F(Mixer, KeepsTheModulatedStepUntilThePitchIsWritten) {
+    // Voice 0's samples are 7: too little to move voice 1's pitch of 0x100, so the modulation
+    // leaves 2756 Hz and their step, 4086, in place of the step of 4096 that the pitch gives.
+    upload(0, {0x030c, 0x7777, 0x7777, 0x7777, 0x7777, 0x7777, 0x7777, 0x7777});
+    upload(16, {0x0304, 0x3210, 0x7654, 0x3210, 0x7654, 0x3210, 0x7654, 0x3210});
+    set(reg::modulation, 0b10);
+    play(0, 0);
+    play(1, 0x3fff, 0x100, 16);
+    set(16 + reg::repeat, 16 / 8);
+
+    // Each sample of the ramp differs from the one before it, and the first of the frame is not
+    // counted.
+    const auto samplesTaken = [] {
+        const Samples frame = mixFrame();
+        return std::inner_product(frame.begin() + 1, frame.end(), frame.begin(), 0, std::plus(),
+                                  std::not_equal_to());
+    };
+    mixFrame();
+    EXPECT_NEAR(samplesTaken(), 720 * 4086 / 65536.0, 2);
+    set(reg::modulation, 0);
+    EXPECT_NEAR(samplesTaken(), 720 * 4086 / 65536.0, 2);
+    // The pitch written has the value of the Hz that the modulation left, and is not taken for
+    // them.
+    set(16 + reg::pitch, 2756);
+    mixFrame();
+    EXPECT_NEAR(samplesTaken(), 720 * 2756 * 16 / 65536.0, 2);
+}
+
 TEST_F(Mixer, SaturatesLoudPassages) {
     for (u32 voice = 0; voice < 24; ++voice)
         play(voice);
@@ -123,8 +152,11 @@ TEST_F(Mixer, SaturatesLoudPassages) {
 
 TEST_F(Mixer, HoldsTheVoicesWhileSoundIsSwitchedOff) {
     uploadLevel(1);
-    play(0);
     iSoundMuted = 1;
+    // The switch is the menu's, and a game start leaves it as it is.
+    SPU_close();
+    SPU_open();
+    play(0);
     mixFrame();
     EXPECT_EQ(get(reg::envelope), 1);
     iSoundMuted = 0;

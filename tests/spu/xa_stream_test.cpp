@@ -48,10 +48,15 @@ TEST_F(XaStream, IsResampledAndThenHoldsItsLastSampleForAHundredBlocks) {
     // Bit 15 is part of neither volume: these are 0x1000 and 0x7fff.
     set(reg::xaLeft, 0x9000);
     set(reg::xaRight, 0xffff);
+    // Every second sample is turned over, so that a pair's two sides lie far apart.
+    const auto sampleAt = [](int n) { return n % 2 ? 2000 - n : n - 2000; };
+    for (int n = 1; n < static_cast<int>(std::size(sector.samples)); n += 2)
+        sector.samples[n] = static_cast<s16>(sampleAt(n));
     for (const auto& c : cases) {
         Samples expected;
         for (int i = 0; i < c.entries; ++i) {
-            const int left = -2000 + i * c.step / 65536 * c.channels, right = left + c.channels - 1;
+            const int frame = i * c.step / 65536 * c.channels;
+            const int left = sampleAt(frame), right = sampleAt(frame + c.channels - 1);
             expected.push_back(((left >> 3) + (right * 0x7fff >> 15)) >> 1);
         }
         expected.resize(((c.entries - 1) / 45 + 100) * 45, expected.back());
@@ -93,11 +98,14 @@ TEST_F(XaStream, IgnoresWhatItCannotPlay) {
 }
 
 TEST_F(XaStream, ReadsNoFurtherThanTheSectorsSamples) {
-    feed(44100, true, INT_MAX);
-    const Samples sound = mixFrames(10);
-    ASSERT_GT(sound.size(), 8192u);
-    EXPECT_EQ(sound[8191], (16383 - 2000) / 2);
-    EXPECT_EQ(sound[8192], sound[8191]);
+    // One frame more than the sector holds, and a count whose entries overflow.
+    for (const int count : {8193, INT_MAX}) {
+        feed(44100, true, count);
+        const Samples sound = mixFrames(10);
+        ASSERT_GT(sound.size(), 8192u);
+        EXPECT_EQ(sound[8191], (16383 - 2000) / 2) << count;
+        EXPECT_EQ(sound[8192], sound[8191]) << count;
+    }
 
     feed(1, false, INT_MAX);
     EXPECT_EQ(mixFrame(), Samples(720, -1000));
