@@ -48,6 +48,8 @@ TEST_P(CLibrary, StringAndMemoryCalls) {
         {0x2d, "a", "b", q, 0, 0},                       // memcmp
         {0x2e, "a\0c"s, "", 'c', 3, p + 2},              // memchr
         {0x2e, "abc", "", 'c', 2, 0},
+        {0x3c, "%s%n", "", q, q, untouched}, // putchar
+        {0x3e, "%s%n", "", q, q, untouched}, // puts
         {0x3f, "%s%n", "", q, q, untouched}, // printf
     };
     for (const auto& c : cases) {
@@ -59,6 +61,14 @@ TEST_P(CLibrary, StringAndMemoryCalls) {
         EXPECT_EQ(guestBytes(p, c.firstAfter.size()),
                   Bytes(c.firstAfter.begin(), c.firstAfter.end()));
     }
+
+    // The B0 table's putchar and puts.
+    for (const u32 number : {0x3d, 0x3f})
+        EXPECT_EQ(call({0xb0, number}, {p}), untouched) << std::hex << number;
+    // memmove copies from the end when the destination lies behind the source.
+    putText(p, "abcd");
+    EXPECT_EQ(call({0xa0, 0x2c}, {p + 1, p, 3}), p + 1);
+    EXPECT_EQ(guestText(p), "aabc");
 }
 
 TEST_P(CLibrary, NumberAndCharacterCalls) {
