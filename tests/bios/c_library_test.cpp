@@ -48,6 +48,8 @@ TEST_P(CLibrary, StringAndMemoryCalls) {
         {0x2d, "a", "b", q, 0, 0},                       // memcmp
         {0x2e, "a\0c"s, "", 'c', 3, p + 2},              // memchr
         {0x2e, "abc", "", 'c', 2, 0},
+        {0x3c, "%s%n", "", q, q, untouched}, // putchar
+        {0x3e, "%s%n", "", q, q, untouched}, // puts
         {0x3f, "%s%n", "", q, q, untouched}, // printf
     };
     for (const auto& c : cases) {
@@ -59,6 +61,14 @@ TEST_P(CLibrary, StringAndMemoryCalls) {
         EXPECT_EQ(guestBytes(p, c.firstAfter.size()),
                   Bytes(c.firstAfter.begin(), c.firstAfter.end()));
     }
+
+    // The B0 table's putchar and puts.
+    for (const u32 number : {0x3d, 0x3f})
+        EXPECT_EQ(call({0xb0, number}, {p}), untouched) << std::hex << number;
+    // memmove copies from the end when the destination lies behind the source.
+    putText(p, "abcd");
+    EXPECT_EQ(call({0xa0, 0x2c}, {p + 1, p, 3}), p + 1);
+    EXPECT_EQ(guestText(p), "aabc");
 }
 
 TEST_P(CLibrary, NumberAndCharacterCalls) {
@@ -118,16 +128,21 @@ TEST_P(CLibrary, OperandsEndWithTheirRegion) {
 TEST_P(CLibrary, LongjmpReturnsFromSetjmpAgain) {
     const u32 kept[] = {sp, fp, s0, s1, s2, s3, s4, s5, s6, s7, gp};
     Code spoil;
-    for (const u32 r : kept) {
-        gpr(r) = 100 + r;
+    for (const u32 r : kept)
         spoil += ori(r, zero, 0);
-    }
-    const Code jump = {spoil, callCode({0xa0, 0x14}, {buffer, 9})};
-    ASSERT_TRUE(run({callCode(sys::setjmp, {buffer}), bne(v0, zero, 1 + jump.size()), nop, jump}));
-    EXPECT_EQ(gpr(v0), 9u);
-    for (u32 i = 0; i < std::size(kept); ++i) {
-        EXPECT_EQ(gpr(kept[i]), 100 + kept[i]);
-        EXPECT_EQ(word(buffer + 4 + 4 * i), 100 + kept[i]);
+    // t5 counts the returns from setjmp; a result of 0 is passed on as it is.
+    for (const u32 result : {9u, 0u}) {
+        for (const u32 r : kept)
+            gpr(r) = 100 + r;
+        const Code jump = {spoil, callCode({0xa0, 0x14}, {buffer, result})};
+        ASSERT_TRUE(run({li(t5, 0), callCode(sys::setjmp, {buffer}), addiu(t5, t5, 1),
+                         ori(t6, zero, 2), beq(t5, t6, 1 + jump.size()), nop, jump}));
+        EXPECT_EQ(gpr(v0), result);
+        EXPECT_EQ(gpr(t5), 2u);
+        for (u32 i = 0; i < std::size(kept); ++i) {
+            EXPECT_EQ(gpr(kept[i]), 100 + kept[i]);
+            EXPECT_EQ(word(buffer + 4 + 4 * i), 100 + kept[i]);
+        }
     }
 }
 

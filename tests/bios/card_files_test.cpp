@@ -2,6 +2,8 @@
 #include "machine/machine.h"
 #include "pad/memory_card.h"
 
+#include <tuple>
+
 namespace {
 
 constexpr Call erase{0xb0, 0x45}, cardWrite{0xb0, 0x4e}, cardRead{0xb0, 0x4f};
@@ -81,6 +83,25 @@ TEST_P(CardFiles, AreThereAfterARestartUntilTheyAreDeleted) {
     EXPECT_EQ(xorOf(slice(Mcd2Data, 128, 128)), 0);
 }
 
+// A0:00-04 are the same five calls as B0:32-36.
+TEST_P(CardFiles, EitherTableOpensWritesSeeksReadsAndCloses) {
+    for (const auto& [table, first, path] :
+         {std::tuple{0xa0u, 0x00u, "bu10:A"}, {0xb0, 0x32, "bu10:B"}}) {
+        SCOPED_TRACE(testing::Message() << std::hex << table);
+        const auto fileCall = [&](u32 which, const std::vector<u32>& arguments) {
+            return call({table, first + which}, arguments);
+        };
+        const Bytes data = patternBytes(0x40, table);
+        putBytes(buffer, data);
+        EXPECT_EQ(fileCall(0, {name(path), 0x200}), 3u);
+        EXPECT_EQ(fileCall(3, {3, buffer, 0x40}), 0x40u);
+        EXPECT_EQ(fileCall(1, {3, 0x18, 0}), 0x18u);
+        EXPECT_EQ(fileCall(2, {3, otherBuffer, 0x20}), 0x20u);
+        EXPECT_EQ(guestBytes(otherBuffer, 0x20), slice(data, 0x18, 0x20));
+        EXPECT_EQ(fileCall(4, {3}), 3u);
+    }
+}
+
 TEST_P(CardFiles, KeepAllTheirBlocksToThemselves) {
     create("bu00:THREE", 3);
     create("bu00:NONE", 0);
@@ -150,9 +171,9 @@ TEST_P(CardFiles, AreFoundByPattern) {
 }
 
 TEST_P(CardFiles, CallsDeliverTheirEventsAndKeepTheirResults) {
-    // The hardware event counts in the low digit, the software event in the next.
-    place(handlerCode, function({addiu(s0, s0, 0x01), li(v0, 99), li(a2, 99)}));
-    place(otherCode, function({addiu(s0, s0, 0x10), li(v0, 99)}));
+    // Each handler appends its digit to s0: 1 for the hardware event, 2 for the software one.
+    place(handlerCode, function({sll(s0, s0, 4), addiu(s0, s0, 1), li(v0, 99), li(a2, 99)}));
+    place(otherCode, function({sll(s0, s0, 4), addiu(s0, s0, 2), li(v0, 99)}));
     enableEvent(hardware, done, modeHandler, handlerCode);
     enableEvent(software, done, modeHandler, otherCode);
     create("bu00:A");
@@ -163,16 +184,16 @@ TEST_P(CardFiles, CallsDeliverTheirEventsAndKeepTheirResults) {
         std::vector<u32> arguments;
         u32 v0, events;
     } cases[] = {
-        {sys::write, {2, buffer, 5}, 5, 0x11},
-        {sys::read, {2, buffer, 6}, 6, 0x11},
-        {sys::write, {3, buffer, 5}, 0, 0x11},
+        {sys::write, {2, buffer, 5}, 5, 0x12},
+        {sys::read, {2, buffer, 6}, 6, 0x12},
+        {sys::write, {3, buffer, 5}, 0, 0x12},
         {sys::write, {1, buffer, 5}, untouched, 0},
         {sys::read, {4, buffer, 5}, failed, 0},
-        {cardWrite, {0, 70, buffer}, 1, 0x01},
-        {cardRead, {0, 70, buffer}, 1, 0x01},
-        {{0xa0, 0x70}, {}, 99, 0x11},
-        {{0xa0, 0xab}, {}, 1, 0x10},
-        {{0xa0, 0xac}, {}, 1, 0x10},
+        {cardWrite, {0, 70, buffer}, 1, 0x1},
+        {cardRead, {0, 70, buffer}, 1, 0x1},
+        {{0xa0, 0x70}, {}, 99, 0x12},
+        {{0xa0, 0xab}, {}, 1, 0x2},
+        {{0xa0, 0xac}, {}, 1, 0x2},
     };
     for (const auto& c : cases) {
         gpr(s0) = 0;

@@ -1,5 +1,7 @@
 #include "bios/kernel_calls.h"
 
+#include <tuple>
+
 using Events = KernelTest;
 RUN_ON_EACH_CORE(Events);
 
@@ -9,7 +11,7 @@ TEST_P(Events, HandlesFollowFromClassAndSpec) {
     } cases[] = {
         {0xf2000003, 0x0002, 0x0143}, {0xf0000011, 0x0004, 0x0211}, {0xf4000001, 0x8000, 0x0f81},
         {0xff000000, 0x0301, 0x10a0}, {0x0fffffff, 0x0302, 0x11bf}, {0xf1000000, 0x10000, 0x0020},
-        {0xf8000000, 0x0001, failed},
+        {0xf3000001, 0x0006, 0x0161}, {0xf8000000, 0x0001, failed},
     };
     for (const auto& c : cases)
         EXPECT_EQ(call(sys::OpenEvent, {c.eventClass, c.spec, modePolled, 0}), c.handle);
@@ -19,7 +21,11 @@ TEST_P(Events, APolledOneRemembersOneDeliveryWhileItIsEnabled) {
     constexpr Call close{0xb0, 0x09}, wait{0xb0, 0x0a}, disable{0xb0, 0x0d}, takeBack{0xb0, 0x20};
     const std::vector<u32> event = {0xf3000005, 0x20};
     // Only the low 16 bits of a handle count.
-    const u32 handle = call(sys::OpenEvent, {event[0], event[1], modePolled, 0}) | 0xffff0000;
+    const u32 handle = call(sys::OpenEvent, {event[0], event[1], modePolled, 0x1234}) | 0xffff0000;
+    // The block of class index 101 and spec index 5, which the guest can read.
+    constexpr u32 block = 0xbfc01000 + 101 * 512 + 5 * 16;
+    EXPECT_EQ((std::array{word(block + 4), word(block + 8), word(block + 12)}),
+              (std::array{0x1000u, 0x2000u, 0x1234u}));
     const auto arrives = [&] {
         call(sys::DeliverEvent, event);
         call(sys::DeliverEvent, event);
@@ -27,18 +33,26 @@ TEST_P(Events, APolledOneRemembersOneDeliveryWhileItIsEnabled) {
     };
 
     EXPECT_EQ(arrives(), 0u);
-    for (const auto& [change, enabled] :
-         {std::pair{sys::EnableEvent, 1u}, {disable, 0u}, {wait, 1u}, {close, 0u}}) {
+    for (const auto& [change, enabled, status] : {std::tuple{sys::EnableEvent, 1u, 0x2000u},
+                                                  {disable, 0, 0x1000},
+                                                  {wait, 1, 0x2000},
+                                                  {close, 0, 0}}) {
         EXPECT_EQ(call(change, {handle}), 1u);
+        EXPECT_EQ(word(block + 4), status);
         EXPECT_EQ(arrives(), enabled);
         EXPECT_EQ(call(sys::TestEvent, {handle}), 0u);
     }
 
     call(sys::EnableEvent, {handle});
     call(sys::DeliverEvent, event);
+    EXPECT_EQ(word(block + 4), 0x4000u);
     call(takeBack, event);
     EXPECT_EQ(call(sys::TestEvent, {handle}), 0u);
     EXPECT_EQ(arrives(), 1u);
+    // An event that has not been delivered is not taken back.
+    call(disable, {handle});
+    call(takeBack, event);
+    EXPECT_EQ(word(block + 4), 0x1000u);
 
     // Only a delivery to an event of mode 0x2000 is taken back.
     const std::vector<u32> other = {0xf3000006, 0x20};
@@ -55,6 +69,15 @@ TEST_P(Events, AHandlerCanCallTheKernel) {
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(call(sys::DeliverEvent, {0xf3000000, 1}), u32{'Q'});
     EXPECT_EQ(call(sys::TestEvent, {handle}), 0u);
+}
+
+TEST_P(Events, AHandlerAtTheCallbacksReturnAddressRunsNothing) {
+    // Where the kernel's callbacks return.
+    constexpr u32 returnAddress = 0x80001000;
+    place(returnAddress, {increment(buffer), jr(ra), nop});
+    enableEvent(0xf3000000, 1, modeHandler, returnAddress);
+    call(sys::DeliverEvent, {0xf3000000, 1});
+    EXPECT_EQ(word(buffer), 0u);
 }
 
 TEST_P(Events, HandlersThatNestWithoutEndAreCutOff) {

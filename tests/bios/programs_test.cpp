@@ -10,9 +10,10 @@ constexpr u32 record = otherBuffer;
 // Reports its number and what it was started with, spoils what it can, and returns. Its record is
 // still found with the low bits of s0 set.
 Bytes reporter(u32 number, u32 stack) {
-    const Code code = {li(t2, buffer), li(t3, number), sw(t3, 0, t2),  sw(a0, 4, t2),
-                       sw(a1, 8, t2),  sw(gp, 12, t2), sw(sp, 16, t2), li(sp, 0),
-                       li(fp, 0),      li(gp, 0),      jr(ra),         addiu(s0, s0, 3)};
+    const Code code = {li(t2, buffer), li(t3, number),  sw(t3, 0, t2),  sw(a0, 4, t2),
+                       sw(a1, 8, t2),  sw(gp, 12, t2),  sw(sp, 16, t2), sw(fp, 20, t2),
+                       sw(s0, 24, t2), li(sp, 0),       li(fp, 0),      li(gp, 0),
+                       jr(ra),         addiu(s0, s0, 3)};
     ExecRecord header = {};
     header.pc0 = header.t_addr = otherCode;
     header.gp0 = 0x4444;
@@ -28,7 +29,8 @@ protected:
             gpr(r) = 100 + r;
     }
 
-    static void expectReturnWithReport(std::array<u32, 5> report) {
+    // The program's number, a0, a1, gp, sp, fp and s0 as it found them.
+    static void expectReturnWithReport(std::array<u32, 7> report) {
         EXPECT_EQ(loadUnaligned<decltype(report)>(guestReadable(buffer).data()), report);
         for (const u32 r : {sp, fp, gp, s0})
             EXPECT_EQ(gpr(r), 100 + r);
@@ -54,18 +56,18 @@ TEST_P(Programs, AreLoadedRunAndReturnedFrom) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(call(exec, {record, 3, 0x1234}), 1u);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "ExecRet 80040003: 80010024\n");
-    expectReturnWithReport({1, 3, 0x1234, 0x4444, 0x801f8000});
+    expectReturnWithReport({1, 3, 0x1234, 0x4444, 0x801f8000, 0x801f8000, record});
 
     // Each lies over the one before, which has been translated.
     EXPECT_EQ(call(loadExec, {name("cdrom:\\TWO.EXE;1"), 0x80100000, 0x100}), 1u);
-    expectReturnWithReport({2, 0, 0, 0x4444, 0x80100100});
+    expectReturnWithReport({2, 0, 0, 0x4444, 0x80100100, 0x80100100, 0xf000});
     EXPECT_EQ(call(loadExec, {name("cdrom:\\ONE.EXE;1"), 0, 0x100}), 1u);
-    expectReturnWithReport({1, 0, 0, 0x4444, 100 + sp});
+    expectReturnWithReport({1, 0, 0, 0x4444, 100 + sp, 100 + fp, 0xf000});
 }
 
 TEST_P(Programs, ThatAreMissingStartNothing) {
     call(loadExec, {name("cdrom:\\ONE.EXE;1"), 0, 0});
-    putBytes(buffer, Bytes(20));
+    putBytes(buffer, Bytes(28));
     putBytes(record, patternBytes(60));
     for (const std::string& file : {std::string("NONE.EXE;1"), std::string(300, 'X')}) {
         EXPECT_EQ(call(loadFile, {name("cdrom:\\" + file), record}), 0u);
