@@ -262,6 +262,19 @@ TEST_F(Recompiler, CodeWithoutSlotsIsInterpretedUntilItReturns) {
     EXPECT_NE(*translationSlot(programStart + 12), 0u);
 }
 
+TEST_F(Recompiler, ABranchToTheWordAfterItsSlotLeavesTheBlockOnlyIfThatWordUsesItsOperand) {
+    // Taken, it leaves by its exit, which charges the three words up to its delay slot.
+    const struct {
+        u32 next;
+        u32 cycles, pc;
+    } cases[] = {{addiu(a0, a0, 1), 6, programStart + 12}, {addiu(a1, zero, 1), 12, elsewhere}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(runBlock({addiu(a0, zero, 1), bgtz(a0, 1), nop, c.next, j(elsewhere), nop}),
+                  c.cycles);
+        EXPECT_EQ(psxRegs->pc, c.pc);
+    }
+}
+
 TEST_F(Recompiler, ADelaySlotSeesTheLinkAndMayReplaceIt) {
     gpr(a0) = -1u;
     for (const u32 call : {jal(programStart + 0x40), bgezal(zero, 15), bltzal(a0, 15)}) {
@@ -299,6 +312,10 @@ TEST_F(Recompiler, ATrapRunsItsHandlerAndEndsTheBlock) {
     EXPECT_EQ(runBlock({arguments, j(elsewhere + 8), trap(1)}), 12u);
     EXPECT_EQ(gpr(v0), 5u);
     EXPECT_EQ(psxRegs->pc, elsewhere + 8);
+
+    // The start-up trap with no disc to boot leaves pc as the trap set it: past the trap's word.
+    EXPECT_EQ(runBlock({nop, trap(4)}), 4u);
+    EXPECT_EQ(psxRegs->pc, programStart + 8);
 
     // With a BIOS image there is no kernel to call, in a delay slot or out of one.
     Config.hleBios = 0;
