@@ -100,8 +100,9 @@ TEST_F(EmittedCode, StraightLineInstructions) {
     // Allocation begins at r4.
     constexpr u32 loadA0 = 0xe59b4010, loadA0Second = 0xe59b5010, storeV0 = 0xe58b4008;
     const std::pair<Code, Words> cases[] = {
+        // COP1 and COP3 moves into Status, which COP0's would store.
         {{nop, sll(v0, v0, 0), addu(zero, a0, a1), mfc0(zero, 12), rType(Funct::break_, 0, 0, 0),
-          0x44000000, gteCommand(2), trap(6), trap(0x100)},
+          0x44846000, 0x4c846000, gteCommand(2), trap(6), trap(0x100)},
          {}},
         {{addiu(v0, zero, 5), addu(v1, v0, v0)}, {0xe3a04005, 0xe0845004, storeV0, 0xe58b500c}},
         {addu(a0, a0, zero), {loadA0, 0xe1a04004, 0xe58b4010}},
@@ -128,6 +129,8 @@ TEST_F(EmittedCode, StraightLineInstructions) {
         {rfe, {0xe3e0100f, 0xe59b00b8, 0xe0001001, 0xe200003c, 0xe1810120, 0xe58b00b8}},
         {sw(t0, 4, zero), {0xe3a00f01, 0xe59b4020, 0xe1a01004, call(psxMemWrite32)}},
         {{lui(v0, 0), gteCommand(1)}, {0xe3a04000, storeV0, call(gteRTPS)}},
+        // The function field alone picks a command, even with a move's rs.
+        {iType(Op::cop2, 4, 0, 6), {call(gteNCLIP)}},
         // MVMVA with sf, the light matrix and V2, and then LWC2 into VZ2 from 8(a0).
         {gteCommand(0xb0012), {0xe3a00224, 0xe3800e01, 0xe380080b, 0xe380044a, call(gteMVMVA)}},
         {iType(Op::lwc2, a0, 5, 8),

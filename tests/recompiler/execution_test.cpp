@@ -80,6 +80,29 @@ TEST_F(Recompiler, AFrameEndsOnTimeAndItsInterruptRedirectsTheExit) {
     EXPECT_EQ(psxRegs->cp0[cop0::epc], programStart);
 }
 
+TEST_F(Recompiler, ADeviceEventFallsDueAtTheExitThatReachesItsDelay) {
+    // The guest starts a pad exchange and polls for the serial interrupt, counting the turns. The
+    // event is timed from the cycle counter as the block that wrote the byte found it, and each
+    // exit charges its words before the devices look at the time. So the interrupt is there for
+    // the first poll after the exit that brings the charges to the delay: 200 times the
+    // multiplier 2.0, two cycles a word.
+    psxRegs->cp0[cop0::status] = 0;
+    const Code start = {lui(s0, 0x1f80),  ori(t0, zero, 2),   sh(t0, 0x104a, s0),
+                        ori(t0, zero, 1), sb(t0, 0x1040, s0), addu(v0, zero, zero)};
+    const Code poll = {addiu(v0, v0, 1),   lhu(t1, 0x1070, s0), nop,
+                       andi(t1, t1, 0x80), beq(t1, zero, -5u),  nop};
+    place(programStart, {start, poll, beq(zero, zero, -1u), nop});
+    psxRegs->pc = programStart;
+    runFrames(1);
+
+    u32 charged = 2 * static_cast<u32>(start.size() + poll.size());
+    u32 turns = 1;
+    for (; charged < 400; ++turns)
+        charged += 2 * static_cast<u32>(poll.size());
+    EXPECT_EQ(turns, 33u);
+    EXPECT_EQ(gpr(v0), turns + 1);
+}
+
 TEST_F(Recompiler, EveryInterruptRedirectsTheExitWhenBothWaysAreTranslated) {
     // The handler counts, acknowledges and returns. From the second frame on it is translated, and
     // so is the loop that the exit would otherwise go on with.
@@ -239,6 +262,19 @@ TEST_F(Recompiler, CodeWithoutSlotsIsInterpretedUntilItReturns) {
     EXPECT_NE(*translationSlot(programStart + 12), 0u);
 }
 
+TEST_F(Recompiler, ABranchToTheWordAfterItsSlotLeavesTheBlockOnlyIfThatWordUsesItsOperand) {
+    // Taken, it leaves by its exit, which charges the three words up to its delay slot.
+    const struct {
+        u32 next;
+        u32 cycles, pc;
+    } cases[] = {{addiu(a0, a0, 1), 6, programStart + 12}, {addiu(a1, zero, 1), 12, elsewhere}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(runBlock({addiu(a0, zero, 1), bgtz(a0, 1), nop, c.next, j(elsewhere), nop}),
+                  c.cycles);
+        EXPECT_EQ(psxRegs->pc, c.pc);
+    }
+}
+
 TEST_F(Recompiler, ADelaySlotSeesTheLinkAndMayReplaceIt) {
     gpr(a0) = -1u;
     for (const u32 call : {jal(programStart + 0x40), bgezal(zero, 15), bltzal(a0, 15)}) {
@@ -276,6 +312,10 @@ TEST_F(Recompiler, ATrapRunsItsHandlerAndEndsTheBlock) {
     EXPECT_EQ(runBlock({arguments, j(elsewhere + 8), trap(1)}), 12u);
     EXPECT_EQ(gpr(v0), 5u);
     EXPECT_EQ(psxRegs->pc, elsewhere + 8);
+
+    // The start-up trap with no disc to boot leaves pc as the trap set it: past the trap's word.
+    EXPECT_EQ(runBlock({nop, trap(4)}), 4u);
+    EXPECT_EQ(psxRegs->pc, programStart + 8);
 
     // With a BIOS image there is no kernel to call, in a delay slot or out of one.
     Config.hleBios = 0;
