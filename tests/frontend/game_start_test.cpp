@@ -96,13 +96,14 @@ protected:
     static std::set<std::string> textsUntilTheGame() {
         std::set<std::string> texts;
         const u32 frames = scripted.frames;
-        waitUntil(
-            [&] {
-                for (const int y : {100, 120})
-                    texts.insert(screenText(120, y));
-                return scripted.frames > frames && screenPixel(0, screenHeight - 1) != 0;
-            },
-            "the game's picture");
+        // From the pause or frame that the script is in.
+        const auto gameShown = [&] {
+            for (const int y : {100, 120})
+                texts.insert(screenText(120, y));
+            return scripted.frames > frames && screenPixel(0, screenHeight - 1) != 0;
+        };
+        if (!gameShown())
+            waitUntil(gameShown, "the game's picture");
         return texts;
     }
 
@@ -131,6 +132,8 @@ TEST_F(GameStart, AMissingBiosImageFallsBackOnTheHighLevelBios) {
 
 TEST_F(GameStart, TheHighLevelBiosSaysWhatItLoadsButNotThatItHasLoaded) {
     const std::string state = "demo.bin-240315-0342PM.svs";
+    // A state boots as the last game did, though a BIOS image is at hand.
+    writeShortBios();
     play([&] {
         loadGame("demo.bin");
         const auto disc = textsUntilTheGame();
@@ -141,6 +144,7 @@ TEST_F(GameStart, TheHighLevelBiosSaysWhatItLoadsButNotThatItHasLoaded) {
         openInGameMenu();
         loadGame(state, "LOAD GAME STATE");
         EXPECT_FALSE(textsUntilTheGame().contains("LOADED!"));
+        EXPECT_EQ(Config.hleBios, 1);
     });
 }
 

@@ -64,6 +64,15 @@ TEST_F(Menu, SettingsStartFromTheProgramsFolder) {
     });
 }
 
+TEST_F(Menu, AProgramInTheRootRunsThere) {
+    EXPECT_EQ(0, inNewProcess([] {
+                  player::play("", [] {
+                      passStartScreen();
+                      EXPECT_STREQ(gamepath, "/");
+                  });
+              }));
+}
+
 TEST_F(Menu, AFolderTooDeepForThePathsIsAnOrderlyStop) {
     const std::string deep = folder / std::string(230, 'd');
     mkdir(deep.c_str(), 0700);
@@ -195,8 +204,9 @@ TEST_F(Menu, SettingsOutlastAGameStartAndARestart) {
         press(button::right);
         choose("<-Back");
         const auto expectSettingsKept = [](const char* when) {
-            EXPECT_EQ(std::tuple(iSoundMuted, displayFrameInfo, enableFrameLimit, skipCount, skipRate),
-                      std::tuple(1, 0, 1, 3, 5))
+            EXPECT_EQ(
+                std::tuple(iSoundMuted, displayFrameInfo, enableFrameLimit, skipCount, skipRate),
+                std::tuple(1, 0, 1, 3, 5))
                 << when;
             scripted.sound.clear();
             hold(button::x, 5);
