@@ -94,8 +94,8 @@ TEST_F(Text, AMessageIsFormattedOnceCutAndEchoed) {
     // Unechoed, it is still shown.
     Config.echoMessages = 0;
     testing::internal::CaptureStdout();
-    SysPrintf("No echo");
-    EXPECT_EQ(screenText(0, 100), "No echo");
+    SysPrintf("Not echoed, but shown all the same");
+    EXPECT_EQ(screenText(0, 100), "Not echoed, but shown all the same");
     SysPrintf("%2000d", 1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(std::string(__sysmsg).size(), 1023u);
