@@ -11,12 +11,47 @@
 #include <filesystem>
 #include <fstream>
 #include <malloc.h>
+#include <optional>
 #include <set>
 #include <sys/resource.h>
 
 using namespace player;
 
 namespace {
+
+// Times a message, from the first pause that begins with it on the screen to the end of the last
+// one that does, for as long as it stays.
+class MessageClock {
+public:
+    MessageClock(int x, int y, std::string text) : offerTurn_(scripted.onSleep) {
+        scripted.onSleep = [=, this](u32 duration) {
+            if (screenText(x, y).starts_with(text)) {
+                if (!shown_)
+                    shown_ = scripted.now;
+                if (!gone_)
+                    until_ = scripted.now + duration;
+            } else {
+                gone_ = shown_.has_value();
+            }
+            offerTurn_(duration);
+        };
+    }
+    ~MessageClock() { scripted.onSleep = offerTurn_; }
+
+    // Milliseconds, once the message has come and gone.
+    u32 waitForItsEnd() {
+        waitUntil([this] { return gone_; }, "the message to go");
+        return shownFor();
+    }
+
+    u32 shownFor() const { return shown_ ? until_ - *shown_ : 0; }
+
+private:
+    std::function<void(u32)> offerTurn_;
+    std::optional<u32> shown_;
+    u32 until_ = 0;
+    bool gone_ = false;
+};
 
 class GameStart : public ProgramTest {
 protected:
@@ -36,10 +71,13 @@ protected:
                 startDemo();
                 openInGameMenu();
             }
+            MessageClock clock(x, y, message);
             loadGame(file, entry);
             waitForText(x, y, message);
-            scripted.onLeave = [this] {
+            scripted.onLeave = [&] {
                 EXPECT_EQ(openFilesIn(folder.path()), std::vector<std::string>());
+                // Two seconds to read it.
+                EXPECT_GE(clock.shownFor(), 2000u) << message;
             };
             awaitExit();
         });
@@ -58,13 +96,14 @@ protected:
     static std::set<std::string> textsUntilTheGame() {
         std::set<std::string> texts;
         const u32 frames = scripted.frames;
-        waitUntil(
-            [&] {
-                for (const int y : {100, 120})
-                    texts.insert(screenText(120, y));
-                return scripted.frames > frames && screenPixel(0, screenHeight - 1) != 0;
-            },
-            "the game's picture");
+        // From the pause or frame that the script is in.
+        const auto gameShown = [&] {
+            for (const int y : {100, 120})
+                texts.insert(screenText(120, y));
+            return scripted.frames > frames && screenPixel(0, screenHeight - 1) != 0;
+        };
+        if (!gameShown())
+            waitUntil(gameShown, "the game's picture");
         return texts;
     }
 
@@ -93,6 +132,8 @@ TEST_F(GameStart, AMissingBiosImageFallsBackOnTheHighLevelBios) {
 
 TEST_F(GameStart, TheHighLevelBiosSaysWhatItLoadsButNotThatItHasLoaded) {
     const std::string state = "demo.bin-240315-0342PM.svs";
+    // A state boots as the last game did, though a BIOS image is at hand.
+    writeShortBios();
     play([&] {
         loadGame("demo.bin");
         const auto disc = textsUntilTheGame();
@@ -103,6 +144,7 @@ TEST_F(GameStart, TheHighLevelBiosSaysWhatItLoadsButNotThatItHasLoaded) {
         openInGameMenu();
         loadGame(state, "LOAD GAME STATE");
         EXPECT_FALSE(textsUntilTheGame().contains("LOADED!"));
+        EXPECT_EQ(Config.hleBios, 1);
     });
 }
 
@@ -227,8 +269,9 @@ TEST_F(GameStart, ADamagedStateIsRefusedAndTheGameGoesOn) {
         choose("FILE OPTIONS");
         for (const auto& [name, bytes] : damaged) {
             choose("LOAD GAME STATE");
+            MessageClock clock(0, 100, "LOAD SAVE FAILED");
             pick(name);
-            waitForText(0, 100, "LOAD SAVE FAILED");
+            EXPECT_GE(clock.waitForItsEnd(), 2000u) << name;
         }
         EXPECT_TRUE(Bytes(psxM, psxM + ramSize) == ram);
         choose("BACK");
@@ -265,8 +308,9 @@ TEST_F(GameStart, AStateWhoseNameDoesNotFitIsRefusedAndTheGameGoesOn) {
         choose("FILE OPTIONS");
         for (const auto& [name, message] : refusals) {
             choose("LOAD GAME STATE");
+            MessageClock clock(0, 100, message);
             pick(name);
-            waitForText(0, 100, message);
+            EXPECT_GE(clock.waitForItsEnd(), 2000u) << name;
         }
         choose("BACK");
         choose("EXIT MENU");

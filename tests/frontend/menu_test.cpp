@@ -64,6 +64,15 @@ TEST_F(Menu, SettingsStartFromTheProgramsFolder) {
     });
 }
 
+TEST_F(Menu, AProgramInTheRootRunsThere) {
+    EXPECT_EQ(0, inNewProcess([] {
+                  player::play("", [] {
+                      passStartScreen();
+                      EXPECT_STREQ(gamepath, "/");
+                  });
+              }));
+}
+
 TEST_F(Menu, AFolderTooDeepForThePathsIsAnOrderlyStop) {
     const std::string deep = folder / std::string(230, 'd');
     mkdir(deep.c_str(), 0700);
@@ -179,6 +188,44 @@ TEST_F(Menu, SwitchesAnswerTheirOwnButtons) {
             EXPECT_EQ(iSoundMuted, muted) << key;
             EXPECT_EQ(screenText(80, 40), muted ? "SOUND IS OFF" : "SOUND IS ON") << key;
         }
+    });
+}
+
+TEST_F(Menu, SettingsOutlastAGameStartAndARestart) {
+    play([] {
+        choose("SOUND OPTIONS");
+        choose("SOUND IS");
+        choose("BACK");
+        choose("GRAPHICS OPTIONS");
+        choose("Show FPS");
+        choose("Frame Limit");
+        moveTo("Frame Skip");
+        press(button::right);
+        press(button::right);
+        choose("<-Back");
+        const auto expectSettingsKept = [](const char* when) {
+            EXPECT_EQ(
+                std::tuple(iSoundMuted, displayFrameInfo, enableFrameLimit, skipCount, skipRate),
+                std::tuple(1, 0, 1, 3, 5))
+                << when;
+            scripted.sound.clear();
+            hold(button::x, 5);
+            EXPECT_FALSE(scripted.sound.empty()) << when;
+            EXPECT_TRUE(std::ranges::all_of(scripted.sound, [](s16 sample) { return sample == 0; }))
+                << when;
+        };
+        // The skipped frames may leave the demo's first picture unseen: a second is time enough.
+        loadGame("demo.bin");
+        waitFrames(60);
+        expectSettingsKept("after the first start");
+        openInGameMenu();
+        loadGame("demo.bin");
+        waitFrames(60);
+        expectSettingsKept("after a restart");
+        openInGameMenu();
+        choose("SOUND OPTIONS");
+        settle();
+        EXPECT_EQ(screenText(80, 40), "SOUND IS OFF");
     });
 }
 

@@ -91,8 +91,13 @@ TEST_F(Text, AMessageIsFormattedOnceCutAndEchoed) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error loading 100%s.bin");
     EXPECT_EQ(screenText(0, 100), "Error loading 100%s.bin");
 
+    // Unechoed, it is still shown.
     Config.echoMessages = 0;
+    testing::internal::CaptureStdout();
+    SysPrintf("Not echoed, but shown all the same");
+    EXPECT_EQ(screenText(0, 100), "Not echoed, but shown all the same");
     SysPrintf("%2000d", 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(std::string(__sysmsg).size(), 1023u);
 }
 

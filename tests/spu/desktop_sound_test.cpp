@@ -73,6 +73,10 @@ struct Request {
 std::vector<Request> requests;
 std::optional<Request> pretendedCard;
 
+// When set, no card opens: the test takes the card's place, and calls for its buffers itself.
+bool scriptedCard = false;
+SDL_AudioSpec scriptedSpec;
+
 } // namespace
 
 extern "C" {
@@ -81,6 +85,10 @@ int __real_SDL_OpenAudio(SDL_AudioSpec* desired, SDL_AudioSpec* obtained);
 
 int __wrap_SDL_OpenAudio(SDL_AudioSpec* desired, SDL_AudioSpec* obtained) {
     requests.push_back({desired->freq, desired->format, desired->channels, desired->samples});
+    if (scriptedCard) {
+        scriptedSpec = *obtained = *desired;
+        return 0;
+    }
     const int result = __real_SDL_OpenAudio(desired, obtained);
     if (result == 0 && obtained && pretendedCard) {
         obtained->freq = pretendedCard->freq;
@@ -118,22 +126,43 @@ TEST(DesktopSound, AsksForTheConsolesMonoSixteenBitSoundAndTakesTheCardsRate) {
 
 // The playback thread waits while the card has enough queued, and is let go by an interruption.
 TEST(DesktopSound, HoldsThePlaybackThreadToTheCardsPace) {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    scriptedCard = true;
     ASSERT_TRUE(device::openSound());
-    std::atomic<int> frames = 0;
+    constexpr int frameSamples = 735, frames = 200;
+    std::atomic<int> played = 0;
     std::thread playback([&] {
-        const std::vector<s16> frame(735, 1000);
-        for (; frames < 200; ++frames)
+        const std::vector<s16> frame(frameSamples, 1000);
+        for (; played < frames; ++played)
             device::playSound(frame);
     });
-    // In 0.1 s the card plays 4410 samples: six frames, on top of the few that fill the queue, and
-    // room for the test machine to be slow.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_LT(frames, 100);
+    // The thread is let run until it has a buffer in hand, and may then hold at most what fills the
+    // queue: three buffers and a frame. A card that finds it empty would hear silence.
+    const int bufferSamples = scriptedSpec.samples;
+    std::vector<s16> buffer(bufferSamples);
+    const auto playedAhead = [&](int samples) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (played * frameSamples < samples) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::yield();
+        }
+        return true;
+    };
+    for (int taken = 0; taken < 40 * bufferSamples; taken += bufferSamples) {
+        if (!playedAhead(taken + bufferSamples)) {
+            ADD_FAILURE() << "the thread is not let go after " << taken;
+            break;
+        }
+        EXPECT_LE(played * frameSamples, taken + 4 * bufferSamples) << taken;
+        scriptedSpec.callback(nullptr, reinterpret_cast<Uint8*>(buffer.data()), 2 * bufferSamples);
+        EXPECT_EQ(std::ranges::count(buffer, 1000), bufferSamples) << taken;
+    }
+    EXPECT_LT(played, frames);
     device::interruptSound();
     playback.join();
-    EXPECT_EQ(frames, 200);
+    EXPECT_EQ(played, frames);
     device::closeSound();
+    scriptedCard = false;
 }
 
 TEST(DesktopSound, PlaysWithoutGapsOrRepeatsThoughTheCardsClockIsOff) {
