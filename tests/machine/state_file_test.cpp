@@ -71,6 +71,10 @@ TEST_F(StateFile, HoldsEachPieceAtItsPlaceAndPutsItBack) {
     update_hw(40);
     update_hw(40);
     psxRegs->reserved1[35] = 0x44444444;
+    // Marks in the serial port's piece and the CD-ROM's, so that the devices' order shows.
+    psxMemWrite16(0x1f801048, 0x000d);
+    psxMemWrite8(0x1f801800, 1);
+    psxMemWrite8(0x1f801802, 0x1f);
 
     ASSERT_EQ(SaveState(path.c_str()), 0);
     const Bytes stream = inflated();
@@ -83,6 +87,10 @@ TEST_F(StateFile, HoldsEachPieceAtItsPlaceAndPutsItBack) {
         {stateLayout::gpu, 1},
         {stateLayout::gpu + 1032, 0x33333333},
         {stateLayout::spuLength, 0},
+        {stateLayout::serialPort + 256, 5},    // The serial status as a reset leaves it,
+        {stateLayout::serialPort + 260, 0x0d}, // the mode register,
+        {stateLayout::cdrom, 0x1f0000},        // the CD-ROM's interrupt enable, in byte 2,
+        {stateLayout::cdrom + 39360, 0},       // and the hardware piece's zeros after it.
         {stateLayout::counters, 0x500},
         {stateLayout::registers + 932, 0x44444444},
     };
@@ -106,7 +114,8 @@ TEST_F(StateFile, AForeignSpuPieceIsSteppedOverWithinReason) {
     storeUnaligned<u32>(&stream[stateLayout::counters], 0x1234);
     storeUnaligned<u32>(&stream[stateLayout::spuLength], 5);
     stream.insert(stream.begin() + stateLayout::spuLength + 4, 5, 0xff);
-    stream[20] = 1;                                          // Only the header's text counts.
+    // Only the header's nine characters count.
+    std::fill(stream.begin() + 9, stream.begin() + 32, 'X');
     storeUnaligned<u32>(&stream[stateLayout::registers], 5); // Register 0 reads 0 all the same.
     EXPECT_EQ(load(stream), 0);
     EXPECT_EQ(psxCounters.target[0], 0x1234u);
