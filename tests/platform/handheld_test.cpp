@@ -97,6 +97,8 @@ TEST_F(Handheld, OpensItsScreenAndHandsOverToTheLauncher) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     gp2x_change_res(320, 240);
     EXPECT_EQ(gp2x_sdlwrapper_screen->pitch, 640);
+    EXPECT_EQ(gp2x_sdlwrapper_screen->width, 320);
+    EXPECT_EQ(gp2x_sdlwrapper_screen->height, 240);
     gp2x_video_RGB_clearscreen16();
     device::openButtons();
 
