@@ -203,6 +203,19 @@ TEST_F(StateFile, ASaveThatFailsOrIsKilledLeavesTheEarlierFileWhole) {
     EXPECT_EQ(readFile(path), earlier);
     EXPECT_NE(access((path + ".tmp").c_str(), F_OK), 0);
 
+    // A disk that is full only for the stream's last bytes, which closing it writes.
+    const std::string whole = folder / "whole.svs";
+    ASSERT_EQ(SaveState(whole.c_str()), 0);
+    static rlim_t allButOne;
+    allButOne = readFile(whole).size() - 1;
+    const auto fullAtTheEnd = [] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit = {allButOne, allButOne};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    };
+    EXPECT_EQ(saveWhile(fullAtTheEnd), 0);
+    EXPECT_EQ(readFile(path), earlier);
+
     chmod(folder.path().c_str(), 0555);
     const auto readOnlyFolder = [] { std::ignore = setuid(65534); }; // Root may write anywhere.
     EXPECT_EQ(saveWhile(readOnlyFolder), 0);
