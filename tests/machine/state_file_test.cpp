@@ -142,6 +142,9 @@ TEST_F(StateFile, ADamagedFileIsRefused) {
         EXPECT_EQ(checkAndLoad(gzipped(std::span(stream).first(length))), -1) << length;
     EXPECT_EQ(checkAndLoad(gzipped(Bytes(stateLayout::size, 'P'))), -1);
     EXPECT_EQ(CheckState(path.c_str()), -1);
+    Bytes longTail = stream;
+    longTail.resize(stream.size() + (2 << 20) + 1, 0x5a);
+    EXPECT_EQ(checkAndLoad(gzipped(longTail)), -1) << "more than 2 MiB follow the last piece";
 
     EXPECT_EQ(checkAndLoad(std::span(file).first(file.size() - 4)), -1) << "the trailer is cut";
     Bytes wrongChecksum = file;
