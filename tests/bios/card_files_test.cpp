@@ -88,7 +88,8 @@ TEST_P(CardFiles, EitherTableOpensWritesSeeksReadsAndCloses) {
     for (const auto& [table, first, path] :
          {std::tuple{0xa0u, 0x00u, "bu10:A"}, {0xb0, 0x32, "bu10:B"}}) {
         SCOPED_TRACE(testing::Message() << std::hex << table);
-        const auto fileCall = [&](u32 which, const std::vector<u32>& arguments) {
+        const auto fileCall = [&, table = table, first = first](u32 which,
+                                                                const std::vector<u32>& arguments) {
             return call({table, first + which}, arguments);
         };
         const Bytes data = patternBytes(0x40, table);

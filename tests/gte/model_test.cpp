@@ -190,7 +190,7 @@ struct Model {
 
     void normals(Shading shading, u32 count) {
         begin();
-        s64 mac[3];
+        s64 mac[3] = {};
         for (u32 k = 0; k < count; ++k) {
             s64 u[3];
             light(k, u);
