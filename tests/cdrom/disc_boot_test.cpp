@@ -153,7 +153,7 @@ TEST_F(DiscBoot, CopiesWholeSectorsAndSetsTheRegisters) {
         cleared.clear();
         ASSERT_EQ(LoadCdrom(), 0);
         EXPECT_EQ(psxRegs->pc, text + 8);
-        EXPECT_EQ(gpr(reg::gp), 0x80055555);
+        EXPECT_EQ(gpr(28), 0x80055555); // gp
         EXPECT_EQ(gpr(reg::sp), stack ? stack : 0x801fff00);
         EXPECT_EQ(guestBytes(text, 4096), slice(file, 2048, 4096));
         EXPECT_EQ(peekGuest<u32>(text + 4096), 0u);

@@ -10,7 +10,16 @@
 
 namespace mips {
 
-using namespace reg;
+// The registers by their conventional names, numbered here rather than by the emulator's own table,
+// so that a slip in that table shows.
+// clang-format off
+enum : u32 {
+    zero, at, v0, v1, a0, a1, a2, a3,
+    t0,   t1, t2, t3, t4, t5, t6, t7,
+    s0,   s1, s2, s3, s4, s5, s6, s7,
+    t8,   t9, k0, k1, gp, sp, fp, ra,
+};
+// clang-format on
 
 // Words, and sequences of words such as li(), in one list.
 struct Code : std::vector<u32> {
