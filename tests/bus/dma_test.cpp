@@ -96,7 +96,11 @@ TEST_F(Dma, SoundRamTakesAndReturnsBlocks) {
     start(DmaChannel::spu, 0x80110000, 0x00020001, 0x01000200);
     EXPECT_EQ(psxMemRead32(0x80110004), 0x33334444u);
     EXPECT_EQ(psxMemRead32(0x80110008), 0u);
-    EXPECT_EQ(cleared, (std::vector<Range>{{0x80110000, 2}}));
+    // A block of 0x8000 words uses the size field's top bit.
+    psxMemWrite16(0x1f801da6, 0x200);
+    start(DmaChannel::spu, 0x80120000, 0x00018000, 0x01000200);
+    EXPECT_EQ(psxMemRead32(0x80120008), 0x55556666u);
+    EXPECT_EQ(cleared, (std::vector<Range>{{0x80110000, 2}, {0x80120000, 0x8000}}));
 }
 
 TEST_F(Dma, TheRomAndUnmappedPagesAreNeverWrittenButTheChannelCompletes) {
