@@ -9,7 +9,9 @@
 #include "support/machine_test.h"
 #include "support/state_layout.h"
 
+#include <algorithm>
 #include <csignal>
+#include <random>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -217,6 +219,22 @@ TEST_F(StateFile, ASaveThatFailsOrIsKilledLeavesTheEarlierFileWhole) {
         setrlimit(RLIMIT_FSIZE, &limit);
     };
     EXPECT_EQ(saveWhile(fullAtTheEnd), 0);
+    EXPECT_EQ(readFile(path), earlier);
+
+    // A disk that is full for one write and has room again when the stream is closed: zlib drops
+    // every byte after the failed write, and the close alone would not say so. RAM that does not
+    // compress makes the stream write long before it is closed.
+    const auto fullForAMoment = [] {
+        std::mt19937 noise(7);
+        std::generate(psxM, psxM + ramSize, [&] { return static_cast<u8>(noise()); });
+        std::signal(SIGXFSZ, [](int) {
+            const rlimit room = {RLIM_INFINITY, RLIM_INFINITY};
+            setrlimit(RLIMIT_FSIZE, &room);
+        });
+        const rlimit limit = {1000, RLIM_INFINITY};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    };
+    EXPECT_EQ(saveWhile(fullForAMoment), 0);
     EXPECT_EQ(readFile(path), earlier);
 
     chmod(folder.path().c_str(), 0555);
