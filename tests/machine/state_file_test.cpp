@@ -237,6 +237,16 @@ TEST_F(StateFile, ASaveThatFailsOrIsKilledLeavesTheEarlierFileWhole) {
     EXPECT_EQ(saveWhile(fullForAMoment), 0);
     EXPECT_EQ(readFile(path), earlier);
 
+    // The draft opens, but the stream finds no descriptor of its own.
+    const auto noDescriptorLeft = [] {
+        const int lowestFree = dup(0);
+        close(lowestFree);
+        const rlimit limit = {rlim_t(lowestFree) + 1, rlim_t(lowestFree) + 1};
+        setrlimit(RLIMIT_NOFILE, &limit);
+    };
+    EXPECT_EQ(saveWhile(noDescriptorLeft), 0);
+    EXPECT_EQ(readFile(path), earlier);
+
     chmod(folder.path().c_str(), 0555);
     const auto readOnlyFolder = [] { std::ignore = setuid(65534); }; // Root may write anywhere.
     EXPECT_EQ(saveWhile(readOnlyFolder), 0);
