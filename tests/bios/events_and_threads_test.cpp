@@ -66,8 +66,14 @@ TEST_P(Events, APolledOneRemembersOneDeliveryWhileItIsEnabled) {
 TEST_P(Events, AHandlerCanCallTheKernel) {
     place(handlerCode, function(callCode({0xa0, 0x25}, {'q'})));
     const u32 handle = enableEvent(0xf3000000, 1, modeHandler, handlerCode);
-    for (int i = 0; i < 2; ++i)
-        EXPECT_EQ(call(sys::DeliverEvent, {0xf3000000, 1}), u32{'Q'});
+    const Code deliver = callCode(sys::DeliverEvent, {0xf3000000, 1});
+    for (int i = 0; i < 2; ++i) {
+        gpr(v0) = untouched;
+        ASSERT_TRUE(run(deliver));
+        EXPECT_EQ(gpr(v0), u32{'Q'});
+        // The caller's ra, behind the call's delay slot, and not the handler's.
+        EXPECT_EQ(gpr(ra), programStart + 4 * deliver.size());
+    }
     EXPECT_EQ(call(sys::TestEvent, {handle}), 0u);
 }
 

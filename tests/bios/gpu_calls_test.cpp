@@ -1,4 +1,5 @@
 #include "bios/kernel_calls.h"
+#include "bus/io_map.h"
 #include "core/dma.h"
 #include "support/gpu_packets.h"
 
@@ -102,6 +103,16 @@ TEST_P(GpuCalls, DmaCallsSetTheChannelsRegisters) {
             << std::hex << c.number << " " << c.bcr;
         EXPECT_EQ(DPCR(), 0x07654b21u);
         EXPECT_EQ(DICR(), 0x04000000u);
+    }
+
+    // A guest that started the channel while it was disabled has left it busy: nothing moves, and
+    // the DMA direction that the calls choose, 2, stays in the status word for the guest to read.
+    for (const u32 number : {0x47, 0x4b}) {
+        CHCR(DmaChannel::gpu) = 0x01000201;
+        GPU_writeStatus(0x04000001);
+        call({0xa0, number}, {buffer, 0, 16, 16});
+        EXPECT_EQ(CHCR(DmaChannel::gpu), 0x01000201u) << std::hex << number;
+        EXPECT_EQ(psxHwRead32(0x1f801814) >> 29 & 3, 2u) << std::hex << number;
     }
 }
 

@@ -119,6 +119,8 @@ TEST_P(Interrupts, CounterCallsSetTheRegisters) {
     call(SetRCnt, {2, 5000, 0x110}); // Stopped.
     psxHwWrite32(io::counterCount(2), 4000);
     EXPECT_EQ(call(GetRCnt, {6}), 4000u);
+    // Where a fourth counter's count would lie is a plain word that the guest may fill.
+    psxHwWrite32(0x1f801130, 3000);
     EXPECT_EQ(call(GetRCnt, {7}), 0u);
     call(ResetRCnt, {2});
     EXPECT_LT(call(GetRCnt, {2}), 100u);
