@@ -34,6 +34,12 @@ TEST_F(Primitives, CoverTheirPixels) {
         {{command(0x21), xy(0, 4), xy(0, 0) | 0xf000f000, xy(4, 0)}, "####/###/##/#"},
         {{command(0x20), xy(0, 0), xy(4, 4), xy(0, 8)}, "/#/##/###/####/###/##/#"},
         {{command(0x20), xy(0, 0), xy(4, 0), xy(9, 0)}, ""},
+        // Three vertices on one line. The long edge bounds the rows on the right, so a pixel shows
+        // only where its rounded x runs ahead of the short edge's: below the middle vertex of the
+        // first, whose long edge steps by 0.5 and short one by just under; never in the second,
+        // where the two steps are the other way round.
+        {{command(0x20), xy(0, 0), xy(1, 2), xy(4, 8)}, "///.#//..#//...#"},
+        {{command(0x20), xy(0, 0), xy(1, 2), xy(3, 6)}, ""},
         {{command(0x20), xy(0, 0), xy(1023, 0), xy(0, 1)}, "################"},
         {{command(0x20), xy(0, 0), xy(1024, 0), xy(0, 1)}, ""},
         // A polygon's coordinates have 12 bits, and their range is tested before the offset.

@@ -68,6 +68,27 @@ TEST_F(Desktop, KeysStandForTheButtonsWhileHeld) {
     send(SDLK_2, false);
 }
 
+// Only key events move the keys: an event of another kind, whatever its other bytes hold, and a
+// key number beyond those that SDL names, leave them as they are.
+TEST_F(Desktop, OtherEventsLeaveTheKeysAsTheyAre) {
+    send(SDLK_UP, true);
+    const std::pair<SDL_EventType, SDLKey> events[] = {
+        {SDL_VIDEOEXPOSE, SDLK_UP},
+        {SDL_KEYUP, SDLK_LAST},
+        {SDL_KEYDOWN, static_cast<SDLKey>(SDLK_LAST + 100)},
+    };
+    for (const auto& [type, key] : events) {
+        SDL_Event event = {};
+        event.key.keysym.sym = key;
+        event.type = static_cast<Uint8>(type);
+        ASSERT_EQ(SDL_PushEvent(&event), 0);
+        gp2x_timer_delay(0);
+        EXPECT_EQ(gp2x_joystick_read(), up) << int{type} << " " << key;
+    }
+    send(SDLK_UP, false);
+    EXPECT_EQ(gp2x_joystick_read(), 0u);
+}
+
 TEST_F(Desktop, ATapBetweenTwoReadsIsReadOnce) {
     send(SDLK_x, true);
     send(SDLK_x, false);
@@ -94,6 +115,18 @@ TEST_F(Desktop, TheWindowShowsEachPixelThreeTimesInBothWays) {
     for (int y = 717; y < 720; ++y) {
         for (int x = 956; x < 960; ++x)
             EXPECT_EQ(shown(x, y), x >= 957 ? 0x07e0 : 0) << x << "," << y;
+    }
+}
+
+// The pad sets the menu's size and the game's around the menu; either side alone may change.
+TEST_F(Desktop, EachNewSizeGetsAWindowOfItsOwn) {
+    const std::pair<int, int> sizes[] = {{368, 240}, {368, 480}, {320, 480}, {320, 240}};
+    for (const auto& [width, height] : sizes) {
+        gp2x_change_res(width, height);
+        const SDL_Surface* window = SDL_GetVideoSurface();
+        EXPECT_EQ(std::pair(window->w, window->h), std::pair(3 * width, 3 * height));
+        EXPECT_EQ(std::pair(gp2x_sdlwrapper_screen->width, gp2x_sdlwrapper_screen->height),
+                  std::pair(width, height));
     }
 }
 

@@ -172,6 +172,7 @@ TEST(DesktopSound, PlaysWithoutGapsOrRepeatsThoughTheCardsClockIsOff) {
     } cases[] = {{60, 720, 44100, 1.003}, {50, 900, 44100, 0.997}, {60, 720, 48000, 1}};
     for (const auto& c : cases) {
         Simulation simulation(c.framesPerSecond, c.frameSamples, c.cardRate, c.cardSpeed);
+        const auto jumps = [](int a, int b) { return std::abs(a - b) > 64; };
         // From the start, and again after a pause.
         for (int round = 0; round < 2; ++round) {
             simulation.run(0.5, false);
@@ -181,11 +182,28 @@ TEST(DesktopSound, PlaysWithoutGapsOrRepeatsThoughTheCardsClockIsOff) {
             simulation.heard.clear();
             simulation.run(30, true);
 
-            const auto jumps = [](int a, int b) { return std::abs(a - b) > 64; };
             EXPECT_EQ(std::ranges::adjacent_find(simulation.heard, jumps), simulation.heard.end());
             EXPECT_GT(std::ranges::max(simulation.heard), 9800);
             EXPECT_EQ(simulation.repeats, 0) << c.cardSpeed;
             EXPECT_EQ(simulation.backlog, 0) << c.cardSpeed;
+        }
+
+        // A player pauses often, for the menu. Each stall is bridged with the last frame again, so
+        // that the card never runs short, which would be heard as silence in the tone. And each
+        // leaves the sound as close behind its frames as before: when they stop, the tone that
+        // they made ends within 130 ms, and the repeats begin.
+        for (int pause = 0; pause < 20; ++pause) {
+            simulation.run(2, true);
+            simulation.heard.clear();
+            simulation.run(0.3, false);
+            const auto& heard = simulation.heard;
+            const auto silence = std::ranges::search_n(heard, 8, s16{0});
+            EXPECT_TRUE(silence.empty())
+                << c.cardSpeed << ", pause " << pause << ": " << silence.begin() - heard.begin();
+            // A frame may end on the value that it starts with; then its repeats show no jump.
+            const auto repeats = std::ranges::adjacent_find(heard, jumps);
+            EXPECT_TRUE(repeats == heard.end() || repeats - heard.begin() < c.cardRate * 130 / 1000)
+                << c.cardSpeed << ", pause " << pause << ": " << repeats - heard.begin();
         }
     }
 }
