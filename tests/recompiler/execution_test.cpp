@@ -341,6 +341,8 @@ TEST_F(Recompiler, ABiosRunsToItsShellAndCanBeRunAgain) {
     psxReset();
     EXPECT_EQ(psxRegs->pc, biosShellEntry);
     EXPECT_EQ(gpr(v0), 1u);
+    // Translated, at two cycles a word: 16 words of the ROM, the shell's three and two more.
+    EXPECT_EQ(psxRegs->cycle, 2u * 21);
 
     runFrames(2);
     EXPECT_EQ(gpr(v0), 2u);
