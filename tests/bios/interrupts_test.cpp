@@ -284,6 +284,30 @@ TEST_P(Interrupts, SurviveAnotherInterruptInAHandler) {
     runUntilCount(4);
 }
 
+TEST_P(Interrupts, TakenAsAHandlerReturnsLeaveItReturned) {
+    // The event's handler asks for the SPU's interrupt, which the setting holds set, as it returns.
+    // The queued handler is lost in empty memory below RAM and runs on, without a jump, into the
+    // handlers' return address. The event's handler has returned all the same: the word there does
+    // not run.
+    Config.spuIrqAlways = 1;
+    place(handlerCode, {lui(t2, 0x1f80), ori(t3, zero, 0x200), sh(t3, 0x1074, t2),
+                        sh(t3, 0x1070, t2), jr(ra), nop});
+    enableEvent(0xf3000000, 1, modeHandler, handlerCode);
+    place(queueRecord, {0u, 0x7fff1000});
+    call(sys::SysEnqIntRP, {0, queueRecord});
+    ASSERT_TRUE(run(exitCritical));
+    Code straight = {lui(t2, 0x1f80), sh(zero, 0x1074, t2)};
+    straight.resize(0x1000 / 4, nop);
+    place(0x80000000, straight);
+    place(0x80001000, {addiu(v1, v1, 1), j(0x80001000), nop});
+
+    // DeliverEvent through its trap word, since the table that leads there is gone.
+    ASSERT_TRUE(run({li(a0, 0xf3000000), li(a1, 1), li(ra, programStart + 36), ori(t1, zero, 7),
+                     trap(2), nop}));
+    EXPECT_EQ(I_MASK(), 0u);
+    EXPECT_EQ(gpr(v1), 0u);
+}
+
 TEST_P(Interrupts, EndWhenAHandlerReturnsFromTheException) {
     // From inside a further callback, and far more often than callbacks may nest.
     place(otherCode, {increment(count), spoilRegisters, acknowledgeAll,

@@ -161,6 +161,16 @@ TEST(IdleLoops, PassAsIfEveryTurnHadRun) {
                                   false};
         EXPECT_EQ(run(loop, false), run(loop, true)) << "counting in " << counter;
     }
+    // A turn that leaves every register 0, as a new machine has them, is not taken for an idle one
+    // on its first sight: the next turn leaves the loop, and the counter shows when.
+    const Code clearing = {addiu(v0, v0, 1),     addu(s2, zero, zero), addu(s3, zero, zero),
+                           addu(gp, zero, zero), blez(v0, -5u),        nop};
+    const WaitingLoop firstSight = {{addiu(v0, zero, -1), j(TestMachine::programStart + 12), nop,
+                                     clearing, li(s2, io::counterCount(0)), li(gp, dataBase),
+                                     lhu(t4, 0x10, s2), sw(t4, exits, gp),
+                                     j(TestMachine::programStart), addu(t4, zero, zero)},
+                                    false};
+    EXPECT_EQ(run(firstSight, false), run(firstSight, true)) << "first sight";
 }
 
 } // namespace

@@ -25,6 +25,32 @@ TEST_F(Machine, AResetLeavesNothingOfTheGameBefore) {
         EXPECT_EQ(psxMemRead32(address), 0u);
 }
 
+TEST_F(Machine, ABiosImageRunsFromTheResetVectorUntilPcIsTheShellsAddress) {
+    using namespace mips;
+    // The ROM installs a shell and calls it through a mirror and past its first words, neither of
+    // which ends the run, and marks the scratchpad before it jumps there.
+    const Code shell = {nop, nop, jr(ra), nop};
+    Code rom = li(s0, 0x80030000);
+    for (u32 i = 0; i < shell.size(); ++i)
+        rom += {li(t0, shell[i]), sw(t0, 4 * i, s0)};
+    rom += {lui(t1, 0x1f80), sw(s0, 0, t1), lui(t0, 0xa003), jalr(ra, t0), nop, addiu(t0, s0, 8),
+            jalr(ra, t0),    nop,           jr(s0),          nop};
+    writeFile(std::string(Config.biosDir) + Config.biosName,
+              {reinterpret_cast<const u8*>(rom.data()), 4 * rom.size()});
+    Config.hleBios = 0;
+
+    psxReset();
+    EXPECT_EQ(psxRegs->pc, 0x80030000u);
+    // One cycle a word on the interpreter: every word of the ROM, all four of the shell, then two.
+    EXPECT_EQ(psxRegs->cycle, rom.size() + 6);
+    EXPECT_EQ(psxMemRead32(0x1f800000), 0x80030000u);
+
+    // Standing there already, it runs nothing.
+    psxExecuteBios();
+    EXPECT_EQ(psxRegs->pc, 0x80030000u);
+    EXPECT_EQ(psxRegs->cycle, rom.size() + 6);
+}
+
 TEST_F(Machine, TheRecompilerIsTheCoreWhereThereIsOne) {
     const CpuCoreInterface* interpreter = psxCpu;
     psxShutdown();

@@ -72,6 +72,12 @@ TEST_F(StateFile, HoldsEachPieceAtItsPlaceAndPutsItBack) {
     }
     update_hw(40);
     update_hw(40);
+    // Marks in the register file's neighbouring words, so that their order shows.
+    psxRegs->lo = 0x55555555;
+    psxRegs->hi = 0x66666666;
+    psxRegs->code = 0x77777777;
+    psxRegs->cycle = 0x88888888;
+    psxRegs->eventFlags = 0x99999999;
     psxRegs->reserved1[35] = 0x44444444;
     // Marks in the serial port's piece and the CD-ROM's, so that the devices' order shows.
     psxMemWrite16(0x1f801048, 0x000d);
@@ -94,6 +100,11 @@ TEST_F(StateFile, HoldsEachPieceAtItsPlaceAndPutsItBack) {
         {stateLayout::cdrom, 0x1f0000},        // the CD-ROM's interrupt enable, in byte 2,
         {stateLayout::cdrom + 39360, 0},       // and the hardware piece's zeros after it.
         {stateLayout::counters, 0x500},
+        {stateLayout::registers + 0x80, 0x55555555},
+        {stateLayout::registers + 0x84, 0x66666666},
+        {stateLayout::registers + 0x28c, 0x77777777},
+        {stateLayout::registers + 0x290, 0x88888888},
+        {stateLayout::registers + 0x294, 0x99999999},
         {stateLayout::registers + 932, 0x44444444},
     };
     for (const auto& [offset, value] : words)

@@ -11,10 +11,29 @@
 #include "support/screen.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
+#include <sys/mman.h>
 
 using namespace mips;
 using namespace recompiler;
+
+namespace {
+
+bool executableMemoryRefused = false;
+
+} // namespace
+
+// The linker sends the emulator's calls of mprotect here.
+extern "C" int __real_mprotect(void* address, std::size_t length, int protection);
+
+extern "C" int __wrap_mprotect(void* address, std::size_t length, int protection) {
+    if (executableMemoryRefused && (protection & PROT_EXEC)) {
+        errno = EACCES;
+        return -1;
+    }
+    return __real_mprotect(address, length, protection);
+}
 
 namespace {
 
@@ -51,6 +70,14 @@ Code repeated(u32 count, const Code& code) {
 }
 
 } // namespace
+
+TEST_F(Recompiler, ACacheThatCannotBeMadeExecutableFailsTheMachinesStart) {
+    psxShutdown();
+    executableMemoryRefused = true;
+    EXPECT_EQ(psxInit(), -1);
+    executableMemoryRefused = false;
+    EXPECT_EQ(psxInit(), 0);
+}
 
 TEST_F(Recompiler, ChargesTheTruncatedProductOfWordsAndMultiplier) {
     const struct {
@@ -341,6 +368,8 @@ TEST_F(Recompiler, ABiosRunsToItsShellAndCanBeRunAgain) {
     psxReset();
     EXPECT_EQ(psxRegs->pc, biosShellEntry);
     EXPECT_EQ(gpr(v0), 1u);
+    // Translated, at two cycles a word: 16 words of the ROM, the shell's three and two more.
+    EXPECT_EQ(psxRegs->cycle, 2u * 21);
 
     runFrames(2);
     EXPECT_EQ(gpr(v0), 2u);
