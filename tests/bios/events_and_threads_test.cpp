@@ -74,6 +74,15 @@ TEST_P(Events, AHandlerCanCallTheKernel) {
         // The caller's ra, behind the call's delay slot, and not the handler's.
         EXPECT_EQ(gpr(ra), programStart + 4 * deliver.size());
     }
+
+    // The call's trap word in a jump's delay slot: the handler's own branches run inside the trap,
+    // and the jump still lands where it points.
+    const Code head = {li(a0, 0xf3000000), li(a1, 1), ori(t1, zero, 7), ori(v1, zero, 0)};
+    const u32 target = programStart + 4 * (head.size() + 4);
+    gpr(v0) = untouched;
+    ASSERT_TRUE(run({head, j(target), trap(2), ori(v1, zero, 1), nop, ori(v1, v1, 2)}));
+    EXPECT_EQ(gpr(v0), u32{'Q'});
+    EXPECT_EQ(gpr(v1), 2u);
     EXPECT_EQ(call(sys::TestEvent, {handle}), 0u);
 }
 
