@@ -197,9 +197,9 @@ TEST(DesktopSound, PlaysWithoutGapsOrRepeatsThoughTheCardsClockIsOff) {
             simulation.heard.clear();
             simulation.run(0.3, false);
             const auto& heard = simulation.heard;
-            const auto silence = std::ranges::search_n(heard, 8, s16{0});
-            EXPECT_TRUE(silence.empty())
-                << c.cardSpeed << ", pause " << pause << ": " << silence.begin() - heard.begin();
+            const auto silence = std::search_n(heard.begin(), heard.end(), 8, s16{0});
+            EXPECT_TRUE(silence == heard.end())
+                << c.cardSpeed << ", pause " << pause << ": " << silence - heard.begin();
             // A frame may end on the value that it starts with; then its repeats show no jump.
             const auto repeats = std::ranges::adjacent_find(heard, jumps);
             EXPECT_TRUE(repeats == heard.end() || repeats - heard.begin() < c.cardRate * 130 / 1000)
